@@ -1,0 +1,36 @@
+#pragma once
+// The drawing surface the calendar engine writes text on.  The engine knows
+// nothing else about it, so its layout can be tested with fixed metrics.
+
+#include <string_view>
+
+#include "engine/Types.h"
+
+namespace koyomaru {
+
+enum class TBrushStyle { bsSolid, bsClear };
+
+class Canvas {
+ public:
+  virtual ~Canvas() = default;
+
+  // Takes over face, size, colour, style and pitch; the character set is
+  // always reset to the default one so that Japanese and Latin text render.
+  virtual void SetFont(const TFont& font) = 0;
+  virtual const TFont& Font() const = 0;
+  virtual void SetFontSize(int points) = 0;
+  virtual void SetFontColor(TColor color) = 0;
+  virtual void SetFontStyle(int style) = 0;
+
+  virtual void SetBrushStyle(TBrushStyle style) = 0;
+  virtual void SetBrushColor(TColor color) = 0;
+
+  // Width and full line height (ascent plus descent) in pixels of a UTF-8
+  // text in the current font.
+  virtual int TextWidth(std::string_view text) = 0;
+  virtual int TextHeight(std::string_view text) = 0;
+  // Draws with the top-left corner at (x, y); an empty text draws nothing.
+  virtual void TextOut(int x, int y, std::string_view text) = 0;
+};
+
+}  // namespace koyomaru

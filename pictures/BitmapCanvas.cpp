@@ -1,0 +1,183 @@
+#include "pictures/BitmapCanvas.h"
+
+#include <QFontDatabase>
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
+#include "pictures/GuiApplication.h"
+
+namespace koyomaru {
+namespace {
+
+QString ToQString(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+
+// Blends one 8-bit channel: coverage 255 gives `src`, 0 keeps `dst`.
+std::uint8_t Blend(std::uint8_t dst, std::uint8_t src, int coverage) {
+  return static_cast<std::uint8_t>((src * coverage + dst * (255 - coverage) + 127) / 255);
+}
+
+}  // namespace
+
+int PointsToPixels(int points) {
+  // MulDiv(points, 96, 72): the exact quotient rounded half away from zero.
+  long long n = static_cast<long long>(points) * 96;
+  long long q = (std::llabs(n) + 36) / 72;
+  return static_cast<int>(n < 0 ? -q : q);
+}
+
+QString FontFamilyFor(const std::string& faceName) {
+  static const std::map<std::string, QString> twins = {
+      {"ＭＳ Ｐゴシック", "IPAPGothic"}, {"MS PGothic", "IPAPGothic"}, {"MS UI Gothic", "IPAPGothic"},
+      {"ＭＳ ゴシック", "IPAGothic"},    {"MS Gothic", "IPAGothic"},   {"ＭＳ Ｐ明朝", "IPAPMincho"},
+      {"MS PMincho", "IPAPMincho"},      {"ＭＳ 明朝", "IPAMincho"},    {"MS Mincho", "IPAMincho"},
+  };
+  EnsureGuiApplication();
+  auto twin = twins.find(faceName);
+  QString family = twin != twins.end() ? twin->second : ToQString(faceName);
+  if (!QFontDatabase::hasFamily(family)) family = QStringLiteral("IPAPGothic");
+  return family;
+}
+
+QFont MakeQFont(const TFont& font, bool antialias) {
+  QFont q(FontFamilyFor(font.Name));
+  q.setPixelSize(std::max(1, PointsToPixels(font.Size)));
+  q.setBold(font.Style & fsBold);
+  q.setItalic(font.Style & fsItalic);
+  q.setUnderline(font.Style & fsUnderline);
+  q.setStrikeOut(font.Style & fsStrikeOut);
+  if (font.Pitch == 2) q.setFixedPitch(true);
+  q.setStyleStrategy(antialias ? QFont::PreferAntialias : QFont::NoAntialias);
+  return q;
+}
+
+TBitmapCanvas::TBitmapCanvas(TBitmap& bitmap) : bitmap_(bitmap) { EnsureGuiApplication(); }
+
+void TBitmapCanvas::SetFont(const TFont& font) {
+  font_ = font;
+  font_.Charset = DEFAULT_CHARSET;
+  metrics_.reset();
+}
+
+void TBitmapCanvas::SetFontSize(int points) {
+  if (points == font_.Size) return;
+  font_.Size = points;
+  metrics_.reset();
+}
+
+void TBitmapCanvas::SetFontStyle(int style) {
+  if (style == font_.Style) return;
+  font_.Style = style;
+  metrics_.reset();
+}
+
+const QFontMetrics& TBitmapCanvas::Metrics() {
+  if (!metrics_) {
+    qfont_ = MakeQFont(font_, bitmap_.BitsPerPixel() > 8);
+    metrics_.emplace(*qfont_);
+  }
+  return *metrics_;
+}
+
+int TBitmapCanvas::TextWidth(std::string_view text) { return Metrics().horizontalAdvance(ToQString(text)); }
+
+int TBitmapCanvas::TextHeight(std::string_view) { return Metrics().height(); }
+
+void TBitmapCanvas::WritePixel(int x, int y, TColor color, int coverage) {
+  if (x < 0 || y < 0 || x >= bitmap_.Width() || y >= bitmap_.Height() || coverage <= 0) return;
+  std::uint8_t* row = bitmap_.ScanLine(y);
+  const std::uint8_t r = RedOf(color), g = GreenOf(color), b = BlueOf(color);
+  switch (bitmap_.BitsPerPixel()) {
+    case 1: case 4: case 8: {
+      if (coverage < 128) return;
+      std::uint8_t index = NearestPaletteIndex(bitmap_.Palette(), color);
+      if (bitmap_.BitsPerPixel() == 8) {
+        row[x] = index;
+      } else if (bitmap_.BitsPerPixel() == 4) {
+        std::uint8_t& byte = row[x >> 1];
+        byte = (x & 1) ? (byte & 0xF0) | index : static_cast<std::uint8_t>((byte & 0x0F) | (index << 4));
+      } else {
+        std::uint8_t bit = static_cast<std::uint8_t>(0x80 >> (x & 7));
+        row[x >> 3] = index ? row[x >> 3] | bit : row[x >> 3] & ~bit;
+      }
+      return;
+    }
+    case 15: case 16: {
+      TColor old = bitmap_.PixelColor(x, y);
+      unsigned nr = Blend(RedOf(old), r, coverage), ng = Blend(GreenOf(old), g, coverage),
+               nb = Blend(BlueOf(old), b, coverage);
+      unsigned w = bitmap_.BitsPerPixel() == 15 ? ((nr >> 3) << 10) | ((ng >> 3) << 5) | (nb >> 3)
+                                                : ((nr >> 3) << 11) | ((ng >> 2) << 5) | (nb >> 3);
+      row[2 * x] = static_cast<std::uint8_t>(w);
+      row[2 * x + 1] = static_cast<std::uint8_t>(w >> 8);
+      return;
+    }
+    case 24: case 32: {
+      std::uint8_t* p = row + x * (bitmap_.BitsPerPixel() / 8);
+      p[0] = Blend(p[0], b, coverage);
+      p[1] = Blend(p[1], g, coverage);
+      p[2] = Blend(p[2], r, coverage);
+      return;
+    }
+  }
+}
+
+void TBitmapCanvas::TextOut(int x, int y, std::string_view text) {
+  if (text.empty()) return;
+  const QFontMetrics& fm = Metrics();
+  const QString s = ToQString(text);
+  const int width = fm.horizontalAdvance(s);
+  const int height = fm.height();
+  if (brushStyle_ == TBrushStyle::bsSolid) FillRect({x, y, x + width, y + height});
+  if (bitmap_.Empty()) return;
+
+  // Render the coverage of the letters into a mask with room on both sides
+  // for italic overhang and glyphs that reach past their advance.
+  const int margin = height;
+  QImage mask(width + 2 * margin, height, QImage::Format_Alpha8);
+  mask.fill(0);
+  {
+    QPainter painter(&mask);
+    painter.setFont(*qfont_);
+    painter.setPen(Qt::black);
+    painter.drawText(margin, fm.ascent(), s);
+  }
+  const TColor color = ResolveSystemColor(font_.Color);
+  const int left = std::max(0, -(x - margin));
+  const int right = std::min(mask.width(), bitmap_.Width() - (x - margin));
+  for (int my = std::max(0, -y); my < mask.height() && y + my < bitmap_.Height(); ++my) {
+    const uchar* coverage = mask.constScanLine(my);
+    for (int mx = left; mx < right; ++mx)
+      if (coverage[mx]) WritePixel(x - margin + mx, y + my, color, coverage[mx]);
+  }
+}
+
+void TBitmapCanvas::FillRect(const TRect& r) {
+  const TColor color = ResolveSystemColor(brushColor_);
+  const int left = std::max(r.Left, 0), right = std::min(r.Right, bitmap_.Width());
+  const int top = std::max(r.Top, 0), bottom = std::min(r.Bottom, bitmap_.Height());
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) WritePixel(x, y, color, 255);
+}
+
+void TBitmapCanvas::Draw(int x, int y, const TBitmap& source) {
+  const int left = std::max(0, -x), right = std::min(source.Width(), bitmap_.Width() - x);
+  const int top = std::max(0, -y), bottom = std::min(source.Height(), bitmap_.Height() - y);
+  if (left >= right || top >= bottom) return;
+  const int bpp = bitmap_.BitsPerPixel();
+  const bool sameBytes = bpp == source.BitsPerPixel() && bpp >= 8 &&
+                         (bpp > 8 || source.Palette() == bitmap_.Palette());
+  if (sameBytes) {
+    const int bytesPerPixel = bpp == 15 ? 2 : bpp / 8;
+    for (int sy = top; sy < bottom; ++sy)
+      std::copy_n(source.ScanLine(sy) + left * bytesPerPixel, (right - left) * bytesPerPixel,
+                  bitmap_.ScanLine(y + sy) + (x + left) * bytesPerPixel);
+    return;
+  }
+  for (int sy = top; sy < bottom; ++sy)
+    for (int sx = left; sx < right; ++sx) WritePixel(x + sx, y + sy, source.PixelColor(sx, sy), 255);
+}
+
+}  // namespace koyomaru

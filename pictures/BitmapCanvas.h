@@ -1,0 +1,57 @@
+#pragma once
+// A canvas over a TBitmap that draws text with Qt's font engine.
+
+#include <QFont>
+#include <QFontMetrics>
+#include <optional>
+#include <string>
+
+#include "engine/Canvas.h"
+#include "pictures/Bitmap.h"
+#include "pictures/Graphic.h"
+
+namespace koyomaru {
+
+// The font family that draws a face named in a settings file: the Windows
+// Japanese faces map to their metric twins, an uninstalled face to IPAPGothic.
+QString FontFamilyFor(const std::string& faceName);
+// Points to pixels at 96 dots per inch, rounded as MulDiv rounds.
+int PointsToPixels(int points);
+// The Qt font for a font description (colour aside).
+QFont MakeQFont(const TFont& font, bool antialias = true);
+
+class TBitmapCanvas : public Canvas {
+ public:
+  // The bitmap must outlive the canvas.  Text drawn on 1, 4 and 8-bit
+  // pictures is not antialiased and takes the nearest palette entry.
+  explicit TBitmapCanvas(TBitmap& bitmap);
+
+  void SetFont(const TFont& font) override;
+  const TFont& Font() const override { return font_; }
+  void SetFontSize(int points) override;
+  void SetFontColor(TColor color) override { font_.Color = color; }
+  void SetFontStyle(int style) override;
+  void SetBrushStyle(TBrushStyle style) override { brushStyle_ = style; }
+  void SetBrushColor(TColor color) override { brushColor_ = color; }
+  int TextWidth(std::string_view text) override;
+  int TextHeight(std::string_view text) override;
+  void TextOut(int x, int y, std::string_view text) override;
+
+  // Fills the rectangle with the brush colour, clipped to the picture.
+  void FillRect(const TRect& r);
+  // Copies `source` with its top-left corner at (x, y), clipped.
+  void Draw(int x, int y, const TBitmap& source);
+
+ private:
+  const QFontMetrics& Metrics();
+  void WritePixel(int x, int y, TColor color, int coverage);
+
+  TBitmap& bitmap_;
+  TFont font_;
+  TBrushStyle brushStyle_ = TBrushStyle::bsSolid;
+  TColor brushColor_ = clWhite;
+  std::optional<QFont> qfont_;
+  std::optional<QFontMetrics> metrics_;
+};
+
+}  // namespace koyomaru

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "pictures/Bitmap.h"
+#include "pictures/PictureError.h"
+#include "tests/support/Fixtures.h"
+
+namespace koyomaru {
+namespace {
+
+TBitmap Noise(int width, int height, int bpp, unsigned seed) {
+  TBitmap b;
+  b.SetSize(width, height, bpp);
+  std::mt19937 rng(seed);
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* row = b.ScanLine(y);
+    // Only the pixel bytes: padding stays zero as a reader would leave it.
+    std::size_t used = (static_cast<std::size_t>(width) * (bpp == 15 ? 16 : bpp) + 7) / 8;
+    for (std::size_t i = 0; i < used; ++i) row[i] = static_cast<std::uint8_t>(rng());
+    if (bpp == 15)
+      for (int x = 0; x < width; ++x) row[2 * x + 1] &= 0x7F;
+    int unusedBits = static_cast<int>(used * 8 - static_cast<std::size_t>(width) * bpp);
+    if (bpp < 8 && unusedBits > 0) row[used - 1] &= static_cast<std::uint8_t>(0xFF << unusedBits);
+  }
+  if (bpp <= 8) {
+    std::vector<TRGBQuad> palette(std::size_t{1} << bpp);
+    for (auto& q : palette) q = {static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng()),
+                                 static_cast<std::uint8_t>(rng()), 0};
+    b.SetPalette(palette);
+  }
+  return b;
+}
+
+class BmpRoundTrip : public ::testing::TestWithParam<int> {};
+
+TEST_P(BmpRoundTrip, KeepsPixelsAndPalette) {
+  for (int width : {1, 3, 17, 64}) {
+    TBitmap original = Noise(width, 5, GetParam(), static_cast<unsigned>(width));
+    TBitmap copy;
+    copy.LoadFromBytes(original.SaveToBytes());
+    EXPECT_EQ(copy.BitsPerPixel(), GetParam());
+    EXPECT_EQ(copy.Width(), width);
+    EXPECT_EQ(copy.Height(), 5);
+    EXPECT_EQ(copy.Palette(), original.Palette());
+    EXPECT_TRUE(std::equal(copy.Pixels().begin(), copy.Pixels().end(), original.Pixels().begin(),
+                           original.Pixels().end()))
+        << "width " << width;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDepth, BmpRoundTrip, ::testing::Values(1, 4, 8, 15, 16, 24, 32));
+
+class PngSuiteBmp : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(PngSuiteBmp, EqualsReferencePixels) {
+  const std::string name = GetParam();
+  TBitmap b;
+  b.LoadFromFile(testing::PngSuite() / "bmp" / (name + ".bmp"));
+  std::vector<std::uint8_t> reference = testing::ReadReferenceRGBA(name);
+  ASSERT_EQ(reference.size(), static_cast<std::size_t>(b.Width()) * b.Height() * 4);
+  ASSERT_EQ(b.BitsPerPixel(), 32);
+  for (int y = 0; y < b.Height(); ++y) {
+    const std::uint8_t* row = b.ScanLine(y);
+    for (int x = 0; x < b.Width(); ++x) {
+      const std::uint8_t* ref = &reference[(static_cast<std::size_t>(y) * b.Width() + x) * 4];
+      const std::uint8_t* px = row + 4 * x;
+      ASSERT_TRUE(px[2] == ref[0] && px[1] == ref[1] && px[0] == ref[2] && px[3] == ref[3])
+          << name << " differs at " << x << "," << y;
+    }
+  }
+}
+
+std::vector<std::string> ComparableSuiteBmps() {
+  std::vector<std::string> names;
+  for (const auto& n : testing::SuiteNames("bmp", ".bmp"))
+    if (!n.ends_with("16") && n != "tbbn0g04") names.push_back(n);
+  return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Suite, PngSuiteBmp, ::testing::ValuesIn(ComparableSuiteBmps()),
+                         [](const auto& info) { return info.param; });
+
+TEST(BmpRead, EveryTruncationFailsCleanly) {
+  TBitmap original = Noise(7, 3, 8, 1);
+  std::vector<std::uint8_t> bytes = original.SaveToBytes();
+  for (std::size_t n = 0; n < bytes.size(); ++n) {
+    TBitmap b;
+    std::span<const std::uint8_t> head(bytes.data(), n);
+    EXPECT_THROW(b.LoadFromBytes(head), EPictureError) << "cut at " << n;
+    EXPECT_TRUE(b.Empty());
+  }
+}
+
+// Hand-made headers that must be refused with a message, not a crash.
+struct BadHeader {
+  const char* name;
+  std::int32_t width, height;
+  std::uint16_t bits;
+  std::uint32_t compression;
+};
+
+class BmpBadHeader : public ::testing::TestWithParam<BadHeader> {};
+
+std::vector<std::uint8_t> InfoHeaderFile(std::int32_t w, std::int32_t h, std::uint16_t bits, std::uint32_t comp,
+                                         std::size_t payload) {
+  std::vector<std::uint8_t> f(54 + payload, 0);
+  auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) f[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  f[0] = 'B';
+  f[1] = 'M';
+  put32(2, static_cast<std::uint32_t>(f.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, static_cast<std::uint32_t>(w));
+  put32(22, static_cast<std::uint32_t>(h));
+  f[26] = 1;
+  f[28] = static_cast<std::uint8_t>(bits);
+  f[29] = static_cast<std::uint8_t>(bits >> 8);
+  put32(30, comp);
+  return f;
+}
+
+TEST_P(BmpBadHeader, IsRefused) {
+  const BadHeader& c = GetParam();
+  TBitmap b;
+  EXPECT_THROW(b.LoadFromBytes(InfoHeaderFile(c.width, c.height, c.bits, c.compression, 64)), EPictureError);
+  EXPECT_TRUE(b.Empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BmpBadHeader,
+                         ::testing::Values(BadHeader{"zero_width", 0, 4, 24, 0}, BadHeader{"zero_height", 4, 0, 24, 0},
+                                           BadHeader{"negative_width", -4, 4, 24, 0},
+                                           BadHeader{"huge", 1 << 20, 1 << 20, 24, 0},
+                                           BadHeader{"two_bits", 4, 4, 2, 0},
+                                           BadHeader{"rle8_with_4_bits", 4, 4, 4, 1},
+                                           BadHeader{"jpeg_inside", 4, 4, 24, 4},
+                                           BadHeader{"pixels_missing", 64, 64, 24, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BmpRead, Rle8AndRle4) {
+  // 4 x 2 pictures, bottom line first: a run, then a literal, then the end.
+  std::vector<std::uint8_t> rle8 = {3, 7, 0, 0, 0, 4, 1, 2, 3, 4, 0, 1};
+  std::vector<std::uint8_t> file = InfoHeaderFile(4, 2, 8, 1, 0);
+  file[10] = 54 + 8;
+  file.insert(file.end(), {0, 0, 0, 0, 255, 255, 255, 0});  // two palette entries
+  file[46] = 2;
+  file.insert(file.end(), rle8.begin(), rle8.end());
+  TBitmap b;
+  b.LoadFromBytes(file);
+  EXPECT_EQ(b.PixelIndex(0, 1), 7);
+  EXPECT_EQ(b.PixelIndex(2, 1), 7);
+  EXPECT_EQ(b.PixelIndex(3, 1), 0);
+  EXPECT_EQ(b.PixelIndex(0, 0), 1);
+  EXPECT_EQ(b.PixelIndex(3, 0), 4);
+  EXPECT_EQ(b.PixelColor(3, 0), clBlack) << "index past the palette";
+
+  std::vector<std::uint8_t> rle4 = {5, 0x12, 0, 0, 0, 3, 0xAB, 0xC0, 0, 1};
+  file = InfoHeaderFile(6, 2, 4, 2, 0);
+  file.insert(file.end(), rle4.begin(), rle4.end());
+  b.LoadFromBytes(file);
+  const std::uint8_t expectedBottom[] = {1, 2, 1, 2, 1, 0};
+  for (int x = 0; x < 6; ++x) EXPECT_EQ(b.PixelIndex(x, 1), expectedBottom[x]) << x;
+  EXPECT_EQ(b.PixelIndex(0, 0), 0xA);
+  EXPECT_EQ(b.PixelIndex(2, 0), 0xC);
+}
+
+TEST(BmpRead, RunsPastTheEdgeAreClipped) {
+  std::vector<std::uint8_t> rle8 = {255, 9, 0, 2, 200, 200, 255, 9, 0, 1};
+  std::vector<std::uint8_t> file = InfoHeaderFile(4, 2, 8, 1, 0);
+  file.insert(file.end(), rle8.begin(), rle8.end());
+  TBitmap b;
+  b.LoadFromBytes(file);
+  EXPECT_EQ(b.PixelIndex(3, 1), 9);
+}
+
+TEST(BmpRead, CoreHeaderTopDownAndBitFields) {
+  // OS/2 core header, 2 x 1, 24 bits.
+  std::vector<std::uint8_t> core = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 26, 0, 0, 0, 12, 0, 0, 0, 2, 0, 1, 0, 1, 0,
+                                    24, 0, 1, 2, 3, 4, 5, 6, 0, 0};
+  TBitmap b;
+  b.LoadFromBytes(core);
+  EXPECT_EQ(b.PixelColor(0, 0), RGBColor(3, 2, 1));
+  EXPECT_EQ(b.PixelColor(1, 0), RGBColor(6, 5, 4));
+
+  // Top-down 16-bit 5-6-5 with bit fields: two rows, first row is the top.
+  std::vector<std::uint8_t> file = InfoHeaderFile(1, -2, 16, 3, 0);
+  file[10] = 54 + 12;
+  for (std::uint32_t m : {0xF800u, 0x07E0u, 0x001Fu})
+    for (int i = 0; i < 4; ++i) file.push_back(static_cast<std::uint8_t>(m >> (8 * i)));
+  file.insert(file.end(), {0x00, 0xF8, 0, 0, 0x1F, 0x00, 0, 0});
+  b.LoadFromBytes(file);
+  EXPECT_EQ(b.BitsPerPixel(), 16);
+  EXPECT_EQ(b.PixelColor(0, 0), RGBColor(255, 0, 0));
+  EXPECT_EQ(b.PixelColor(0, 1), RGBColor(0, 0, 255));
+}
+
+TEST(Bitmap, RefusesOversizedAndBadDepth) {
+  TBitmap b;
+  EXPECT_THROW(b.SetSize(1 << 15, 1 << 14, 24), EPictureError);
+  EXPECT_THROW(b.SetSize(10, 10, 12), EPictureError);
+  EXPECT_TRUE(b.Empty());
+  b.SetSize(3, 2, 24);
+  EXPECT_EQ(b.RowBytes(), 12u);
+}
+
+}  // namespace
+}  // namespace koyomaru
