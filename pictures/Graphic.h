@@ -9,6 +9,7 @@
 #include <string>
 
 #include "pictures/Bitmap.h"
+#include "pictures/PictureError.h"
 
 namespace koyomaru {
 
@@ -39,6 +40,9 @@ class TGraphic {
   virtual bool Empty() const { return Width() == 0 || Height() == 0; }
   // Hands the decoded picture (size, pixel format, palette, pixels) over.
   virtual void AssignTo(TBitmap& target) const = 0;
+  // The same, but may move the picture out and leave the reader empty;
+  // readers holding a TBitmap override it to spare a copy.
+  virtual void MoveTo(TBitmap& target) { AssignTo(target); }
 
   TProgressEvent OnProgress;
 

@@ -1,0 +1,129 @@
+#include "pictures/EffectBmp.h"
+
+#include <algorithm>
+#include <functional>
+#include <system_error>
+
+#include "engine/FileIO.h"
+#include "pictures/Icon.h"
+#include "pictures/Jpeg.h"
+#include "pictures/PictureError.h"
+
+namespace koyomaru {
+namespace {
+
+// A TBitmap seen as a picture reader.
+class TBitmapReader : public TGraphic {
+ public:
+  void LoadFromBytes(std::span<const std::uint8_t> bytes) override { bitmap_.LoadFromBytes(bytes); }
+  int Width() const override { return bitmap_.Width(); }
+  int Height() const override { return bitmap_.Height(); }
+  void AssignTo(TBitmap& target) const override { target = bitmap_; }
+  void MoveTo(TBitmap& target) override { target = std::move(bitmap_); }
+
+ private:
+  TBitmap bitmap_;
+};
+
+// The reader of every extension the table does not name.  Until picture
+// plug-ins are loaded it reads only BMP data, under any name.
+class TFallbackReader : public TBitmapReader {
+ public:
+  void LoadFromBytes(std::span<const std::uint8_t> bytes) override {
+    try {
+      TBitmapReader::LoadFromBytes(bytes);
+    } catch (const EPictureError&) {
+      throw EPictureError("認識できない画像形式です");
+    }
+  }
+};
+
+struct ReaderRow {
+  const char* extension;
+  std::function<std::unique_ptr<TGraphic>()> create;
+};
+
+template <typename T>
+std::unique_ptr<TGraphic> Make() {
+  return std::make_unique<T>();
+}
+
+const std::vector<ReaderRow>& ReaderTable() {
+  static const std::vector<ReaderRow> table = {
+      {".bmp", Make<TBitmapReader>},
+      {".jpeg", Make<TJPEGImage>},
+      {".jpg", Make<TJPEGImage>},
+      {".ico", Make<TIcon>},
+  };
+  return table;
+}
+
+}  // namespace
+
+std::string LowerExtension(const std::filesystem::path& path) {
+  std::string ext = path.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return c < 0x80 ? static_cast<char>(std::tolower(c)) : static_cast<char>(c); });
+  return ext;
+}
+
+TEffectBitmap::TEffectBitmap()
+    : formats_{{"wmf", "メタファイル"},
+               {"emf", "エンハンス メタファイル"},
+               {"ico", "アイコン"},
+               {"bmp", "ビットマップ"},
+               {"jpeg", "JPEG イメージファイル"},
+               {"jpg", "JPEG イメージファイル"},
+               {"q0", "フルカラーベタ"},
+               {"rgb", "フルカラーベタ"},
+               {"mag", "MAki chan Graphic format"},
+               {"png", "PNG Format"}} {}
+
+TEffectBitmap::~TEffectBitmap() = default;
+
+std::unique_ptr<TGraphic> TEffectBitmap::CreateReader(const std::filesystem::path& path) {
+  const std::string ext = LowerExtension(path);
+  for (const ReaderRow& row : ReaderTable())
+    if (ext == row.extension) return row.create();
+  return std::make_unique<TFallbackReader>();
+}
+
+void TEffectBitmap::LoadFromFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return;
+  std::unique_ptr<TGraphic> reader = CreateReader(path);
+  if (OnProgress) reader->OnProgress = OnProgress;
+  reader->LoadFromFile(path);
+  reader->MoveTo(bitmap_);
+  Changed();
+}
+
+void TEffectBitmap::SaveToFile(const std::filesystem::path& path) const { bitmap_.SaveToFile(path); }
+
+void TEffectBitmap::SaveToJpegFile(const std::filesystem::path& path, std::uint8_t quality, bool progressive) {
+  std::vector<std::uint8_t> bytes = EncodeJpeg(bitmap_, quality, progressive);
+  WriteFileAtomically(path, bytes);
+  TJPEGImage decoded;
+  decoded.LoadFromBytes(bytes);
+  decoded.MoveTo(bitmap_);
+  Changed();
+}
+
+bool TEffectBitmap::CanPaste(const TClipboardSource& clipboard) const {
+  return clipboard.HasBitmap() || clipboard.HasOtherPicture();
+}
+
+bool TEffectBitmap::PasteFromClipboard(const TClipboardSource& clipboard) {
+  if (!CanPaste(clipboard)) return false;
+  std::optional<TBitmap> pasted = clipboard.GetBitmap();
+  if (!pasted) throw EPictureError("Unsupported clipboard format");
+  bitmap_ = std::move(*pasted);
+  Changed();
+  return true;
+}
+
+void TEffectBitmap::Changed() {
+  if (OnChange) OnChange(this);
+}
+
+}  // namespace koyomaru

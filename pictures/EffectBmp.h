@@ -1,0 +1,80 @@
+#pragma once
+// The working image: the background picture the calendar is drawn on.  It
+// picks a reader by the file's extension, saves as BMP or JPEG and tells its
+// owner after every change.  No widget code: the windows and the batch mode
+// share it.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pictures/Bitmap.h"
+#include "pictures/Graphic.h"
+
+namespace koyomaru {
+
+// One entry of the picture-format list the Open dialog is built from.
+struct TPictureFormat {
+  std::string Extension;    // lower case, without the dot
+  std::string Description;  // UTF-8
+  bool operator==(const TPictureFormat&) const = default;
+};
+
+// What the desktop program's clipboard offers; the working image only asks.
+class TClipboardSource {
+ public:
+  virtual ~TClipboardSource() = default;
+  virtual bool HasBitmap() const = 0;
+  // Any other picture format a registered picture class could read.
+  virtual bool HasOtherPicture() const = 0;
+  // The bitmap, with the clipboard's palette when one is offered.
+  virtual std::optional<TBitmap> GetBitmap() const = 0;
+};
+
+class TEffectBitmap {
+ public:
+  TEffectBitmap();
+  ~TEffectBitmap();
+  TEffectBitmap(const TEffectBitmap&) = delete;
+  TEffectBitmap& operator=(const TEffectBitmap&) = delete;
+
+  // Does nothing when the file does not exist.  A reader's error propagates;
+  // the previous picture stays and OnChange is not called.
+  void LoadFromFile(const std::filesystem::path& path);
+  // BMP in the picture's own pixel format; no notification.
+  void SaveToFile(const std::filesystem::path& path) const;
+  // Writes a JPEG, then holds the decoded file and notifies.
+  void SaveToJpegFile(const std::filesystem::path& path, std::uint8_t quality, bool progressive);
+
+  bool CanPaste(const TClipboardSource& clipboard) const;
+  bool PasteFromClipboard(const TClipboardSource& clipboard);
+
+  int Width() const { return bitmap_.Width(); }
+  int Height() const { return bitmap_.Height(); }
+  bool Empty() const { return bitmap_.Empty(); }
+  TBitmap& Bitmap() { return bitmap_; }
+  const TBitmap& Bitmap() const { return bitmap_; }
+
+  // The picture-format registry, in registry order.
+  const std::vector<TPictureFormat>& Formats() const { return formats_; }
+
+  TNotifyEvent OnChange;
+  TProgressEvent OnProgress;
+
+  // The reader for a file name's extension (case ignored).
+  static std::unique_ptr<TGraphic> CreateReader(const std::filesystem::path& path);
+
+ private:
+  void Changed();
+
+  TBitmap bitmap_;
+  std::vector<TPictureFormat> formats_;
+};
+
+// The extension of a file name with its dot, in lower case ("" when none).
+std::string LowerExtension(const std::filesystem::path& path);
+
+}  // namespace koyomaru

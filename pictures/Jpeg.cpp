@@ -1,0 +1,195 @@
+#include "pictures/Jpeg.h"
+
+// jpeglib.h needs size_t and FILE declared first.
+#include <cstddef>
+#include <cstdio>
+#include <csetjmp>
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <string>
+
+#include "pictures/SizeLimits.h"
+
+namespace koyomaru {
+namespace {
+
+// libjpeg reports fatal errors through a callback that must not return; we
+// jump back to the caller's setjmp and throw from there, so no C++ object
+// is ever unwound by longjmp.
+struct ErrorManager {
+  jpeg_error_mgr pub;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+void ErrorExit(j_common_ptr cinfo) {
+  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+  (*cinfo->err->format_message)(cinfo, err->message);
+  std::longjmp(err->jump, 1);
+}
+
+// A picture cut short would otherwise decode with a grey bottom and count as
+// success; treat that one warning as an error.  Other warnings are kept quiet.
+void EmitMessage(j_common_ptr cinfo, int level) {
+  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) ErrorExit(cinfo);
+}
+
+void InitErrors(ErrorManager& err) {
+  jpeg_std_error(&err.pub);
+  err.pub.error_exit = ErrorExit;
+  err.pub.emit_message = EmitMessage;
+  err.message[0] = '\0';
+}
+
+struct ProgressMonitor {
+  jpeg_progress_mgr pub;
+  TGraphic* sender;
+  const TProgressEvent* handler;
+  int lastPercent;
+};
+
+void ReportProgress(j_common_ptr cinfo) {
+  auto* p = reinterpret_cast<ProgressMonitor*>(cinfo->progress);
+  if (p->pub.total_passes <= 0 || p->pub.pass_limit <= 0) return;
+  double done = (p->pub.completed_passes + double(p->pub.pass_counter) / p->pub.pass_limit) / p->pub.total_passes;
+  int percent = std::clamp(static_cast<int>(done * 100), 0, 100);
+  if (percent == p->lastPercent) return;
+  p->lastPercent = percent;
+  (*p->handler)(p->sender, TProgressStage::psRunning, static_cast<std::uint8_t>(percent), false, TRect{}, {});
+}
+
+// Converts Adobe CMYK (stored inverted) or plain CMYK to blue, green, red.
+void CmykRowToBgr(const JSAMPLE* cmyk, std::uint8_t* bgr, JDIMENSION width, bool inverted) {
+  for (JDIMENSION x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
+    int c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
+    if (!inverted) {
+      c = 255 - c;
+      m = 255 - m;
+      y = 255 - y;
+      k = 255 - k;
+    }
+    bgr[0] = static_cast<std::uint8_t>(y * k / 255);
+    bgr[1] = static_cast<std::uint8_t>(m * k / 255);
+    bgr[2] = static_cast<std::uint8_t>(c * k / 255);
+  }
+}
+
+// Decodes into `out`; returns false with `err.message` set on failure.  Keeps
+// every C++ object outside the setjmp frame.
+bool Decode(std::span<const std::uint8_t> bytes, TBitmap& out, std::vector<JSAMPLE>& cmykRow,
+            ProgressMonitor* progress, ErrorManager& err, std::string& sizeError) {
+  jpeg_decompress_struct cinfo;
+  InitErrors(err);
+  cinfo.err = &err.pub;
+  if (setjmp(err.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  if (progress) cinfo.progress = &progress->pub;
+  jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&cinfo, TRUE);
+  // Refuse huge pictures before the library allocates for them.
+  if (!PictureSizeAllowed(cinfo.image_width, cinfo.image_height)) {
+    sizeError = "JPEG picture too large: " + std::to_string(cinfo.image_width) + " x " +
+                std::to_string(cinfo.image_height);
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+  cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
+  jpeg_start_decompress(&cinfo);
+  out.SetSize(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height), 24);
+  if (cmyk) cmykRow.resize(static_cast<std::size_t>(cinfo.output_width) * 4);
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JDIMENSION y = cinfo.output_scanline;
+    JSAMPROW row = cmyk ? cmykRow.data() : out.ScanLine(static_cast<int>(y));
+    jpeg_read_scanlines(&cinfo, &row, 1);
+    if (cmyk) CmykRowToBgr(cmykRow.data(), out.ScanLine(static_cast<int>(y)), cinfo.output_width, cinfo.saw_Adobe_marker);
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  return true;
+}
+
+}  // namespace
+
+void TJPEGImage::LoadFromBytes(std::span<const std::uint8_t> bytes) {
+  TBitmap decoded;
+  std::vector<JSAMPLE> cmykRow;
+  ErrorManager err;
+  std::string sizeError;
+  ProgressMonitor monitor{};
+  if (OnProgress) {
+    monitor.pub.progress_monitor = ReportProgress;
+    monitor.sender = this;
+    monitor.handler = &OnProgress;
+    monitor.lastPercent = -1;
+    Progress(TProgressStage::psStarting, 0);
+  }
+  bool ok = Decode(bytes, decoded, cmykRow, OnProgress ? &monitor : nullptr, err, sizeError);
+  if (OnProgress) Progress(TProgressStage::psEnding, 100);
+  if (!sizeError.empty()) throw EJPEG(sizeError);
+  if (!ok) throw EJPEG(std::string("JPEG error: ") + err.message);
+  bitmap_ = std::move(decoded);
+}
+
+namespace {
+
+bool Encode(const TBitmap& bitmap, int quality, bool progressive, std::vector<std::uint8_t>& rgbRow,
+            unsigned char*& buffer, unsigned long& size, ErrorManager& err) {
+  jpeg_compress_struct cinfo;
+  InitErrors(err);
+  cinfo.err = &err.pub;
+  if (setjmp(err.jump)) {
+    jpeg_destroy_compress(&cinfo);
+    return false;
+  }
+  jpeg_create_compress(&cinfo);
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = static_cast<JDIMENSION>(bitmap.Width());
+  cinfo.image_height = static_cast<JDIMENSION>(bitmap.Height());
+  cinfo.input_components = 3;
+  // 24-bit rows go in as they are; other formats are converted row by row.
+  const bool direct = bitmap.BitsPerPixel() == 24;
+  cinfo.in_color_space = direct ? JCS_EXT_BGR : JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, std::clamp(quality, 1, 100), TRUE);
+  if (progressive) jpeg_simple_progression(&cinfo);
+  jpeg_start_compress(&cinfo, TRUE);
+  if (!direct) rgbRow.resize(static_cast<std::size_t>(bitmap.Width()) * 3);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    int y = static_cast<int>(cinfo.next_scanline);
+    JSAMPROW row;
+    if (direct) {
+      row = const_cast<JSAMPROW>(bitmap.ScanLine(y));
+    } else {
+      bitmap.RowToRGB(y, rgbRow.data());
+      row = rgbRow.data();
+    }
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodeJpeg(const TBitmap& bitmap, int quality, bool progressive) {
+  if (bitmap.Empty()) throw EJPEG("Cannot save an empty picture as JPEG");
+  std::vector<std::uint8_t> rgbRow;
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  ErrorManager err;
+  bool ok = Encode(bitmap, quality, progressive, rgbRow, buffer, size, err);
+  std::vector<std::uint8_t> out;
+  if (ok) out.assign(buffer, buffer + size);
+  std::free(buffer);
+  if (!ok) throw EJPEG(std::string("JPEG error: ") + err.message);
+  return out;
+}
+
+}  // namespace koyomaru
