@@ -1,0 +1,208 @@
+#include "app/Batch.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+
+#include "engine/FileIO.h"
+#include "pictures/EffectBmp.h"
+#include "pictures/Jpeg.h"
+#include "pictures/PictureError.h"
+
+namespace koyomaru {
+
+const char* const kBatchUsage =
+    "usage: koyomaru [PICTURE]\n"
+    "       koyomaru --render IN -o OUT [--settings FILE] [--month YYYY-MM] [--memo TEXT]\n"
+    "                [--quality N] [--progressive]\n"
+    "       koyomaru --render --layout [IN] [--settings FILE] [--month YYYY-MM]\n"
+    "       koyomaru --convert IN OUT [--quality N] [--progressive]\n"
+    "       koyomaru --formats\n"
+    "       koyomaru --help\n"
+    "OUT is written as BMP, JPEG or PNG by its extension (.bmp, .jpg, .jpeg, .png).\n";
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Command { Help, Render, Layout, Convert, Formats };
+
+struct Options {
+  Command command = Command::Help;
+  std::string in, out, settings;
+  std::optional<std::string> memo;
+  std::optional<std::chrono::year_month> month;
+  int quality = 90;
+  bool progressive = false;
+};
+
+struct UsageError {
+  std::string message;
+};
+
+std::optional<int> ParseInt(std::string_view text) {
+  int value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::chrono::year_month ParseMonth(const std::string& text) {
+  auto dash = text.find('-');
+  std::optional<int> y, m;
+  if (dash != std::string::npos) {
+    y = ParseInt(std::string_view(text).substr(0, dash));
+    m = ParseInt(std::string_view(text).substr(dash + 1));
+  }
+  if (!y || !m || *y < 1 || *y > 9999 || *m < 1 || *m > 12)
+    throw UsageError{"--month takes YYYY-MM with a year from 1 to 9999: " + text};
+  return std::chrono::year{*y} / std::chrono::month{static_cast<unsigned>(*m)};
+}
+
+Options Parse(const std::vector<std::string>& args) {
+  Options o;
+  if (args.empty()) return o;
+  std::vector<std::string> positional;
+  bool layout = false, hasOut = false;
+  auto value = [&](std::size_t& i) -> const std::string& {
+    if (i + 1 >= args.size()) throw UsageError{args[i] + " needs a value"};
+    return args[++i];
+  };
+  const std::string& first = args[0];
+  if (first == "--help" || first == "-h") return o;
+  if (first == "--render") o.command = Command::Render;
+  else if (first == "--convert") o.command = Command::Convert;
+  else if (first == "--formats") o.command = Command::Formats;
+  else throw UsageError{"unknown command: " + first};
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool render = o.command == Command::Render;
+    if (a == "-o" && render) {
+      o.out = value(i);
+      hasOut = true;
+    } else if (a == "--layout" && render) {
+      layout = true;
+    } else if (a == "--settings" && render) {
+      o.settings = value(i);
+    } else if (a == "--month" && render) {
+      o.month = ParseMonth(value(i));
+    } else if (a == "--memo" && render) {
+      o.memo = value(i);
+    } else if (a == "--quality" && o.command != Command::Formats) {
+      std::optional<int> q = ParseInt(value(i));
+      if (!q || *q < 0 || *q > 100) throw UsageError{"--quality takes a number from 0 to 100"};
+      o.quality = *q;
+    } else if (a == "--progressive" && o.command != Command::Formats) {
+      o.progressive = true;
+    } else if (a.size() > 1 && a[0] == '-') {
+      throw UsageError{"unknown option: " + a};
+    } else {
+      positional.push_back(a);
+    }
+  }
+  switch (o.command) {
+    case Command::Formats:
+      if (!positional.empty()) throw UsageError{"--formats takes no arguments"};
+      break;
+    case Command::Convert:
+      if (positional.size() != 2) throw UsageError{"--convert needs IN and OUT"};
+      o.in = positional[0];
+      o.out = positional[1];
+      break;
+    case Command::Render:
+      if (positional.size() > 1) throw UsageError{"--render takes one picture"};
+      if (!positional.empty()) o.in = positional[0];
+      if (layout) {
+        if (hasOut || o.memo) throw UsageError{"--layout prints the calendar's texts; it takes no -o or --memo"};
+        o.command = Command::Layout;
+      } else if (o.in.empty() || !hasOut) {
+        throw UsageError{"--render needs IN and -o OUT"};
+      }
+      break;
+    default: break;
+  }
+  return o;
+}
+
+enum class OutputType { Bmp, Jpeg, Png };
+
+std::optional<OutputType> OutputTypeOf(const fs::path& path) {
+  std::string ext = LowerExtension(path);
+  if (ext == ".bmp") return OutputType::Bmp;
+  if (ext == ".jpg" || ext == ".jpeg") return OutputType::Jpeg;
+  return std::nullopt;
+}
+
+void SavePicture(const TBitmap& bitmap, const fs::path& path, const Options& o) {
+  switch (*OutputTypeOf(path)) {
+    case OutputType::Bmp: bitmap.SaveToFile(path); break;
+    case OutputType::Jpeg: WriteFileAtomically(path, EncodeJpeg(bitmap, o.quality, o.progressive)); break;
+    case OutputType::Png: break;
+  }
+}
+
+// Shows the load's progress on a terminal; scripts see nothing.
+TProgressEvent TerminalProgress(std::ostream& err) {
+  if (!::isatty(STDERR_FILENO)) return {};
+  return [&err](void*, TProgressStage stage, std::uint8_t percent, bool, const TRect&, const std::string&) {
+    err << "\rloading " << static_cast<int>(percent) << "%" << (stage == TProgressStage::psEnding ? "\n" : "")
+        << std::flush;
+  };
+}
+
+void LoadPicture(TEffectBitmap& image, const std::string& in, std::ostream& err) {
+  std::error_code ec;
+  if (!fs::is_regular_file(in, ec)) throw EFileError(in + ": no such file");
+  image.OnProgress = TerminalProgress(err);
+  image.LoadFromFile(in);
+}
+
+int Convert(const Options& o, std::ostream& err) {
+  TEffectBitmap image;
+  LoadPicture(image, o.in, err);
+  SavePicture(image.Bitmap(), o.out, o);
+  return kBatchOk;
+}
+
+int Formats(std::ostream& out) {
+  TEffectBitmap image;
+  for (const TPictureFormat& f : image.Formats()) out << f.Extension << '\t' << f.Description << '\n';
+  return kBatchOk;
+}
+
+}  // namespace
+
+bool IsBatchCommand(const std::vector<std::string>& args) {
+  return !args.empty() && args[0].size() > 1 && args[0][0] == '-';
+}
+
+int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Options o;
+  try {
+    o = Parse(args);
+    if ((o.command == Command::Convert || o.command == Command::Render) && !OutputTypeOf(o.out))
+      throw UsageError{"OUT must end in .bmp, .jpg, .jpeg or .png: " + o.out};
+  } catch (const UsageError& e) {
+    err << "koyomaru: " << e.message << "\n" << kBatchUsage;
+    return kBatchUsageError;
+  }
+  try {
+    switch (o.command) {
+      case Command::Help: out << kBatchUsage; return kBatchOk;
+      case Command::Convert: return Convert(o, err);
+      case Command::Formats: return Formats(out);
+      case Command::Render:
+      case Command::Layout: err << "koyomaru: not available yet\n"; return kBatchUsageError;
+    }
+  } catch (const std::exception& e) {
+    err << "koyomaru: " << e.what() << "\n";
+    return kBatchPictureError;
+  }
+  return kBatchOk;
+}
+
+}  // namespace koyomaru

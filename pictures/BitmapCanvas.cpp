@@ -41,7 +41,7 @@ QString FontFamilyFor(const std::string& faceName) {
   return family;
 }
 
-QFont MakeQFont(const TFont& font, bool antialias) {
+QFont MakeQFont(const TFont& font) {
   QFont q(FontFamilyFor(font.Name));
   q.setPixelSize(std::max(1, PointsToPixels(font.Size)));
   q.setBold(font.Style & fsBold);
@@ -49,7 +49,6 @@ QFont MakeQFont(const TFont& font, bool antialias) {
   q.setUnderline(font.Style & fsUnderline);
   q.setStrikeOut(font.Style & fsStrikeOut);
   if (font.Pitch == 2) q.setFixedPitch(true);
-  q.setStyleStrategy(antialias ? QFont::PreferAntialias : QFont::NoAntialias);
   return q;
 }
 
@@ -75,7 +74,8 @@ void TBitmapCanvas::SetFontStyle(int style) {
 
 const QFontMetrics& TBitmapCanvas::Metrics() {
   if (!metrics_) {
-    qfont_ = MakeQFont(font_, bitmap_.BitsPerPixel() > 8);
+    // Measures never depend on the picture: the same font measures both ways.
+    qfont_ = MakeQFont(font_);
     metrics_.emplace(*qfont_);
   }
   return *metrics_;
@@ -140,7 +140,11 @@ void TBitmapCanvas::TextOut(int x, int y, std::string_view text) {
   mask.fill(0);
   {
     QPainter painter(&mask);
-    painter.setFont(*qfont_);
+    QFont drawing = *qfont_;
+    // Indexed pictures get hard edges: a blend would need colours the
+    // palette lacks.
+    if (bitmap_.BitsPerPixel() <= 8) drawing.setStyleStrategy(QFont::NoAntialias);
+    painter.setFont(drawing);
     painter.setPen(Qt::black);
     painter.drawText(margin, fm.ascent(), s);
   }

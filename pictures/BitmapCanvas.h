@@ -18,7 +18,7 @@ QString FontFamilyFor(const std::string& faceName);
 // Points to pixels at 96 dots per inch, rounded as MulDiv rounds.
 int PointsToPixels(int points);
 // The Qt font for a font description (colour aside).
-QFont MakeQFont(const TFont& font, bool antialias = true);
+QFont MakeQFont(const TFont& font);
 
 class TBitmapCanvas : public Canvas {
  public:
