@@ -1,0 +1,79 @@
+#include "engine/DayList.h"
+
+#include <cstdio>
+
+#include "engine/Cp932.h"
+#include "engine/FileIO.h"
+
+namespace koyomaru {
+namespace {
+
+constexpr std::size_t kKeyLength = 4;
+
+// Splits at CR LF, CR and LF.  A final line end does not start a line.
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+    if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
+  }
+  return lines;
+}
+
+}  // namespace
+
+std::string DayKey(int month, int day) {
+  char key[32];
+  std::snprintf(key, sizeof key, "%.2d%.2d", month, day);
+  return key;
+}
+
+DayList DayList::Parse(std::string_view cp932) {
+  // CP932 keeps CR and LF as single bytes and never uses them inside a
+  // double-byte character, so the bytes can be split before converting.
+  DayList list;
+  for (std::string_view line : SplitLines(cp932)) list.Lines.push_back(Cp932ToUtf8(line));
+  return list;
+}
+
+std::string DayList::Serialize() const {
+  std::string text;
+  for (const std::string& line : Lines) {
+    text += line;
+    text += "\r\n";
+  }
+  return Utf8ToCp932(text);
+}
+
+DayList DayList::LoadFromFile(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::exists(path, error) && !error) return {};
+  const std::vector<std::uint8_t> bytes = ReadFileBytes(path);
+  return Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+void DayList::SaveToFile(const std::filesystem::path& path) const { WriteFileAtomically(path, Serialize()); }
+
+THolidayMatch FindHoliday(const DayList& holidays, int month, int day) {
+  const std::string key = DayKey(month, day);
+  for (const std::string& line : holidays.Lines) {
+    // Keys are ASCII, so comparing bytes compares characters; a line shorter
+    // than a key cannot match.
+    if (line.size() >= kKeyLength && line.compare(0, kKeyLength, key) == 0)
+      return {true, line.substr(kKeyLength)};
+  }
+  return {};
+}
+
+std::string FindSchedule(const DayList& schedules, int month, int day) {
+  return FindHoliday(schedules, month, day).Title;
+}
+
+}  // namespace koyomaru
