@@ -121,6 +121,19 @@ void WriteMemo(TIniGT& ini, const TSettings& s) {
   ini.WriteInteger(kMemo, "ShadowColor", s.MemoShadowColor);
 }
 
+// In the order of the settings table.
+void ReadAll(const TIniGT& ini, year_month_day today, TSettings& s) {
+  s.FormLeft = ini.ReadInteger(kForm, "Left", s.FormLeft);
+  s.FormTop = ini.ReadInteger(kForm, "Top", s.FormTop);
+  s.UseToday = ini.ReadBool(kCalendar, "UseToday", s.UseToday);
+  ReadDate(ini, today, s);
+  s.Rokuyo = ini.ReadBool(kCalendar, "Rokuyo", s.Rokuyo);
+  s.RokuyoType = ListIndex(ini.ReadInteger(kCalendar, "RokuyoType", s.RokuyoType), kRokuyoTypeCount);
+  ReadKyureki(ini, s.Kyureki);
+  ReadCalendar(ini, s);
+  ReadMemo(ini, s);
+}
+
 }  // namespace
 
 std::int32_t DayNumberOf(year_month_day date) {
@@ -163,21 +176,21 @@ year_month TSettings::MonthToDraw(year_month_day today) const {
   return today.year() / today.month();
 }
 
-TSettings LoadSettings(const TIniGT& ini, year_month_day today) {
+TSettings LoadSettings(const TIniGT& store, year_month_day today) {
   TSettings s = TSettings::Defaults(today);
-  s.FormLeft = ini.ReadInteger(kForm, "Left", s.FormLeft);
-  s.FormTop = ini.ReadInteger(kForm, "Top", s.FormTop);
-  s.UseToday = ini.ReadBool(kCalendar, "UseToday", s.UseToday);
-  ReadDate(ini, today, s);
-  s.Rokuyo = ini.ReadBool(kCalendar, "Rokuyo", s.Rokuyo);
-  s.RokuyoType = ListIndex(ini.ReadInteger(kCalendar, "RokuyoType", s.RokuyoType), kRokuyoTypeCount);
-  ReadKyureki(ini, s.Kyureki);
-  ReadCalendar(ini, s);
-  ReadMemo(ini, s);
+  store.Snapshot([&](const TIniGT& ini) { ReadAll(ini, today, s); });
   return s;
 }
 
+
 TSettings LoadSettings(const TIniGT& ini) { return LoadSettings(ini, LocalToday()); }
+
+TSettings LoadSettingsFile(const std::filesystem::path& path, year_month_day today) {
+  TIniGT ini;
+  ini.SetDefaultDir(TIniGTDefaultDir::ddNone);
+  ini.SetFileName(path.string());
+  return LoadSettings(ini, today);
+}
 
 void SaveSettings(TIniGT& ini, const TSettings& s) {
   ini.Update([&](TIniGT& out) {

@@ -102,6 +102,17 @@ std::string_view CutToReadLimit(std::string_view v) {
   return v.substr(0, i);
 }
 
+bool IsAscii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// Names and most values are ASCII, which both encodings share; only the
+// rest goes through the converter.
+std::string ToFile(std::string_view utf8) { return IsAscii(utf8) ? std::string(utf8) : Utf8ToCp932(utf8); }
+std::string FromFile(std::string_view cp932) { return IsAscii(cp932) ? std::string(cp932) : Cp932ToUtf8(cp932); }
+
 bool HasDirectoryPart(std::string_view name) {
   return name.find_first_of("/\\:") != std::string_view::npos;
 }
@@ -260,8 +271,13 @@ void TIniGT::Loaded() {
   SetFileName(exe.replace_extension(".ini").string());
 }
 
-TIniDocument TIniGT::Load() const {
+const TIniDocument& TIniGT::Current(TIniDocument& scratch) const {
   if (pending_) return *pending_;
+  scratch = Load();
+  return scratch;
+}
+
+TIniDocument TIniGT::Load() const {
   if (path_.empty()) return {};
   try {
     auto bytes = ReadFileBytes(path_);
@@ -315,18 +331,19 @@ void TIniGT::Store(const TIniDocument& document) const {
 }
 
 std::optional<std::string> TIniGT::RawRead(std::string_view section, std::string_view ident) const {
-  auto value = Load().Read(Utf8ToCp932(section), Utf8ToCp932(ident));
+  TIniDocument scratch;
+  auto value = Current(scratch).Read(ToFile(section), ToFile(ident));
   if (!value) return std::nullopt;
   return std::string(CutToReadLimit(*value));
 }
 
 void TIniGT::RawWrite(std::string_view section, std::string_view ident, std::string_view cp932) {
   if (pending_) {
-    pending_->Write(Utf8ToCp932(section), Utf8ToCp932(ident), cp932);
+    pending_->Write(ToFile(section), ToFile(ident), cp932);
     return;
   }
   TIniDocument document = LoadForWriting(path_);
-  document.Write(Utf8ToCp932(section), Utf8ToCp932(ident), cp932);
+  document.Write(ToFile(section), ToFile(ident), cp932);
   Store(document);
 }
 
@@ -345,6 +362,21 @@ void TIniGT::Update(const std::function<void(TIniGT&)>& body) {
   TIniDocument document = std::move(*pending_);
   pending_.reset();
   Store(document);
+}
+
+void TIniGT::Snapshot(const std::function<void(const TIniGT&)>& body) const {
+  if (pending_) {
+    body(*this);
+    return;
+  }
+  pending_ = Load();
+  try {
+    body(*this);
+  } catch (...) {
+    pending_.reset();
+    throw;
+  }
+  pending_.reset();
 }
 
 bool TIniGT::ReadBool(std::string_view section, std::string_view ident, bool def) const {
@@ -367,11 +399,11 @@ void TIniGT::WriteInteger(std::string_view section, std::string_view ident, std:
 
 std::string TIniGT::ReadString(std::string_view section, std::string_view ident, const std::string& def) const {
   auto text = RawRead(section, ident);
-  return text ? Cp932ToUtf8(*text) : def;
+  return text ? FromFile(*text) : def;
 }
 
 void TIniGT::WriteString(std::string_view section, std::string_view ident, std::string_view value) {
-  RawWrite(section, ident, Utf8ToCp932(value));
+  RawWrite(section, ident, ToFile(value));
 }
 
 void TIniGT::ReadStrings(std::string_view section, std::string_view ident,
@@ -380,14 +412,15 @@ void TIniGT::ReadStrings(std::string_view section, std::string_view ident,
   auto current = static_cast<std::int32_t>(std::min<std::size_t>(list.size(), kIniMaxListItems));
   std::int32_t count = std::min<std::int32_t>(ReadInteger(section, prefix + "Count", current), kIniMaxListItems);
   // One read of the file for all items.
-  TIniDocument document = Load();
-  std::string cpSection = Utf8ToCp932(section);
+  TIniDocument scratch;
+  const TIniDocument& document = Current(scratch);
+  std::string cpSection = ToFile(section);
   std::vector<std::string> items;
   for (std::int32_t i = 0; i < count; ++i) {
     auto index = static_cast<std::size_t>(i);
     std::string def = index < list.size() ? list[index] : std::string();
-    auto text = document.Read(cpSection, Utf8ToCp932(prefix + std::to_string(i)));
-    items.push_back(text ? Cp932ToUtf8(CutToReadLimit(*text)) : def);
+    auto text = document.Read(cpSection, ToFile(prefix + std::to_string(i)));
+    items.push_back(text ? FromFile(CutToReadLimit(*text)) : def);
   }
   list = std::move(items);
 }

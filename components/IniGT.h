@@ -107,9 +107,13 @@ class TIniGT {
   // Runs `body` with every read and write on one copy of the file, which is
   // written once at the end.  If `body` throws, the file stays as it was.
   void Update(const std::function<void(TIniGT&)>& body);
+  // Runs `body` with every read on one reading of the file, so a group of
+  // reads sees one consistent state and the file is parsed once.
+  void Snapshot(const std::function<void(const TIniGT&)>& body) const;
 
  private:
   TIniDocument Load() const;
+  const TIniDocument& Current(TIniDocument& scratch) const;
   void Store(const TIniDocument& document) const;
   std::optional<std::string> RawRead(std::string_view section, std::string_view ident) const;
   void RawWrite(std::string_view section, std::string_view ident, std::string_view cp932);
@@ -118,8 +122,8 @@ class TIniGT {
   TIniGTDefaultDir defaultDir_ = TIniGTDefaultDir::ddApplication;
   std::string fileName_;
   std::filesystem::path path_;
-  // Set only while Update runs.
-  std::optional<TIniDocument> pending_;
+  // Set only while Update or Snapshot runs.
+  mutable std::optional<TIniDocument> pending_;
 };
 
 // The folder of the running executable.

@@ -191,6 +191,15 @@ TEST_F(SettingsTest, HandWrittenCp932FileReadsExactly) {
   EXPECT_EQ(s.MemoFont.Name, "ＭＳ Ｐゴシック");
 }
 
+TEST_F(SettingsTest, BareFileNameIsReadFromWorkingFolder) {
+  WriteRaw("[Memo]\nLeft=45\n");
+  fs::path old = fs::current_path();
+  fs::current_path(dir_);
+  TSettings s = LoadSettingsFile("koyomaru.ini", kToday);
+  fs::current_path(old);
+  EXPECT_EQ(s.MemoLeft, 45);
+}
+
 // ---- Reading rules ----------------------------------------------------------
 
 struct KyurekiCase {

@@ -450,6 +450,17 @@ TEST_F(IniTest, UpdateReadsItsOwnWrites) {
   EXPECT_EQ(Raw(), "[S]\r\nk=2\r\n");
 }
 
+TEST_F(IniTest, SnapshotReadsOneStateOfTheFile) {
+  WriteRaw("[S]\nk=1\n");
+  TIniGT other;
+  other.SetFileName(ini_.Path().string());
+  ini_.Snapshot([&](const TIniGT& ini) {
+    other.WriteInteger("S", "k", 2);
+    EXPECT_EQ(ini.ReadInteger("S", "k", 0), 1);
+  });
+  EXPECT_EQ(ini_.ReadInteger("S", "k", 0), 2);
+}
+
 TEST_F(IniTest, SecondStoreOnSamePathSeesWrites) {
   TIniGT other;
   other.SetFileName(ini_.Path().string());
