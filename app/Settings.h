@@ -55,8 +55,11 @@ struct TSettings {
   // [Calendar]: date.  UseToday on means the chosen month (Year, Month) is
   // drawn, off means the current one, as the caption "今日以外の月を使う" says.
   bool UseToday = true;
-  std::int32_t Year = 1997;  // edtYear; 1..9999 to be writable
-  std::int32_t Month = 1;    // cmbMonth's month, 1..12
+  // The chosen month (edtYear, cmbMonth); its default is today's month,
+  // which Defaults() and LoadSettings() fill in.  Saving needs a Year in
+  // 1..9999 and a Month in 1..12.
+  std::int32_t Year = 1997;
+  std::int32_t Month = 1;
   bool Rokuyo = true;
   int RokuyoType = 0;
   TKyureki Kyureki{};
