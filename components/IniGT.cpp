@@ -124,7 +124,11 @@ TIniDocument::TIniDocument(std::string_view bytes) {
   while (start < bytes.size()) {
     std::size_t nl = bytes.find('\n', start);
     if (nl == std::string_view::npos) {
-      lines_.push_back({std::string(bytes.substr(start)), ""});
+      // A carriage return that ends the file belongs to the line's ending,
+      // not to its text: a line added after it turns it into CR LF.
+      std::string_view rest = bytes.substr(start);
+      bool cr = rest.back() == '\r';
+      lines_.push_back({std::string(rest.substr(0, rest.size() - (cr ? 1 : 0))), cr ? "\r" : ""});
       break;
     }
     std::size_t end = nl;
@@ -168,8 +172,14 @@ std::optional<std::string> TIniDocument::Read(std::string_view section, std::str
 std::string TIniDocument::NewLineEnding() const {
   // Follow the file's own line endings; a new file gets those of the
   // Windows program, whose files users carry over.
-  if (!lines_.empty() && !lines_.front().ending.empty()) return lines_.front().ending;
+  if (!lines_.empty() && lines_.front().ending == "\n") return "\n";
   return "\r\n";
+}
+
+// Gives the file's last line a full line ending before a line follows it.
+void TIniDocument::Terminate(Line& line) const {
+  if (line.ending.empty()) line.ending = NewLineEnding();
+  if (line.ending == "\r") line.ending = "\r\n";
 }
 
 void TIniDocument::Write(std::string_view section, std::string_view key, std::string_view value) {
@@ -187,11 +197,11 @@ void TIniDocument::Write(std::string_view section, std::string_view key, std::st
     std::size_t at = range->header + 1;
     for (std::size_t i = range->header + 1; i < range->end; ++i)
       if (!Trim(lines_[i].text).empty()) at = i + 1;
-    if (lines_[at - 1].ending.empty()) lines_[at - 1].ending = ending;
+    Terminate(lines_[at - 1]);
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), Line{std::string(key) + "=" + encoded, ending});
     return;
   }
-  if (!lines_.empty() && lines_.back().ending.empty()) lines_.back().ending = ending;
+  if (!lines_.empty()) Terminate(lines_.back());
   lines_.push_back({"[" + std::string(section) + "]", ending});
   lines_.push_back({std::string(key) + "=" + encoded, ending});
 }

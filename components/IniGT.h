@@ -51,6 +51,7 @@ class TIniDocument {
   std::optional<SectionRange> FindSection(std::string_view section) const;
   std::optional<std::size_t> FindKey(const SectionRange& range, std::string_view key) const;
   std::string NewLineEnding() const;
+  void Terminate(Line& line) const;
 
   std::vector<Line> lines_;
 };

@@ -189,6 +189,19 @@ TEST_F(IniTest, FileWithoutFinalLineBreakGetsOneBeforeNewKey) {
   EXPECT_EQ(Raw(), "[S]\r\na=1\r\nb=2\r\n");
 }
 
+TEST_F(IniTest, CarriageReturnAtEndOfFileStaysWithItsLine) {
+  WriteRaw("[S]\na=1\r");
+  ini_.WriteInteger("T", "b", 2);
+  EXPECT_EQ(Raw(), "[S]\na=1\r\n[T]\nb=2\n");
+  EXPECT_EQ(ini_.ReadInteger("S", "a", 0), 1);
+}
+
+TEST_F(IniTest, OneLineEndingInCarriageReturnGetsFullLineBreaks) {
+  WriteRaw("[S]\r");
+  ini_.WriteInteger("S", "b", 2);
+  EXPECT_EQ(Raw(), "[S]\r\nb=2\r\n");
+}
+
 TEST_F(IniTest, FirstOfDuplicateKeysAndSectionsCounts) {
   WriteRaw("[S]\nk=1\nk=2\n[S]\nk=3\n");
   EXPECT_EQ(ini_.ReadInteger("S", "k", 0), 1);
