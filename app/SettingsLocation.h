@@ -1,0 +1,45 @@
+#pragma once
+// Where the settings file and the two day lists live: beside the executable
+// when its folder is writable, otherwise in the user's configuration folder,
+// so that an installed program can still save them.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace koyomaru {
+
+struct TSettingsLocation {
+  std::filesystem::path IniFile;     // the INI file, named after the executable
+  std::filesystem::path ListFolder;  // holds "holiday.txt" and "schedule.txt"
+
+  std::filesystem::path HolidayFile() const { return ListFolder / "holiday.txt"; }
+  std::filesystem::path ScheduleFile() const { return ListFolder / "schedule.txt"; }
+};
+
+// What the choice depends on, so that it can be made for any executable.
+struct TSettingsEnvironment {
+  std::filesystem::path Executable;  // full path of the program
+  std::string XdgConfigHome;         // $XDG_CONFIG_HOME, empty when unset
+  std::string Home;                  // $HOME
+  std::function<bool(const std::filesystem::path&)> IsWritableFolder;
+};
+
+TSettingsEnvironment CurrentSettingsEnvironment();
+
+// The folder used when the executable's own one is not writable:
+// $XDG_CONFIG_HOME/koyomaru, or ~/.config/koyomaru.  A relative
+// $XDG_CONFIG_HOME is ignored, as the XDG rules require.
+std::filesystem::path UserConfigFolder(const TSettingsEnvironment& env);
+
+TSettingsLocation DefaultSettingsLocation(const TSettingsEnvironment& env);
+TSettingsLocation DefaultSettingsLocation();
+
+// Settings named on the command line: the lists come from the INI file's folder.
+TSettingsLocation SettingsLocationOf(const std::filesystem::path& iniFile);
+
+// Creates the list folder (and the INI file's folder) if missing, before the
+// first write.  Throws std::filesystem::filesystem_error when it cannot.
+void PrepareForWriting(const TSettingsLocation& location);
+
+}  // namespace koyomaru

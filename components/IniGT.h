@@ -1,0 +1,133 @@
+#pragma once
+// The INI settings store: typed reads and writes on one INI file in the
+// Windows profile format, kept in CP932 on disk and UTF-8 inside.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Types.h"
+
+namespace koyomaru {
+
+// A write that the file system refused.  The message is
+// "<full path> に書き込めません".
+class EIniError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The text of one INI file, line by line, as CP932 bytes.  Sections and
+// keys match without regard to ASCII case, as the Windows profile functions
+// do; a write touches only the line of its key (or adds one), so comments,
+// blank lines, unknown keys and line endings stay as they were.
+class TIniDocument {
+ public:
+  TIniDocument() = default;
+  explicit TIniDocument(std::string_view bytes);
+
+  // The stored value of the first matching key of the first matching
+  // section, with surrounding blanks and one pair of enclosing quotes removed.
+  std::optional<std::string> Read(std::string_view section, std::string_view key) const;
+  // All arguments are CP932.  Line breaks in `value` become blanks: the
+  // format has no way to hold them, and left alone they would start new keys.
+  void Write(std::string_view section, std::string_view key, std::string_view value);
+
+  std::string Bytes() const;
+
+ private:
+  struct Line {
+    std::string text;  // without its line ending
+    std::string ending;
+  };
+  struct SectionRange {
+    std::size_t header, end;  // end: one past the section's last line
+  };
+  std::optional<SectionRange> FindSection(std::string_view section) const;
+  std::optional<std::size_t> FindKey(const SectionRange& range, std::string_view key) const;
+  std::string NewLineEnding() const;
+  void Terminate(Line& line) const;
+
+  std::vector<Line> lines_;
+};
+
+// The longest string a read returns, in CP932 bytes: the profile functions
+// read into a buffer of 2048 bytes with the terminating zero.
+constexpr std::size_t kIniMaxValueBytes = 2047;
+
+// The most items a list read returns.  The count key alone decides the
+// length of a list, padded with empty items; without a bound a damaged count
+// of two thousand million would exhaust memory.
+constexpr std::int32_t kIniMaxListItems = 4096;
+
+// ReadInteger's text-to-integer rules: an optional sign, then decimal digits
+// or "$" and hexadecimal digits; "0x"/"0X" before at least one more character
+// counts as "$".  Hexadecimal covers all 32 bits (so $FFFFFFFF is -1).
+std::optional<std::int32_t> ParseIniInteger(std::string_view text);
+
+enum class TIniGTDefaultDir { ddApplication, ddWindows, ddNone };
+
+// Stands in for the Windows directory of ddWindows: the system-wide
+// configuration folder.
+inline constexpr const char* kIniSystemFolder = "/etc";
+
+class TIniGT {
+ public:
+  TIniGT() = default;
+
+  TIniGTDefaultDir DefaultDir() const { return defaultDir_; }
+  void SetDefaultDir(TIniGTDefaultDir dir);
+  const std::string& FileName() const { return fileName_; }
+  void SetFileName(const std::string& name);
+  // The file the store reads and writes, as resolved from FileName.
+  const std::filesystem::path& Path() const { return path_; }
+  // Supplies the default name, the executable's name with ".ini", when no
+  // FileName has been set.
+  void Loaded();
+
+  bool ReadBool(std::string_view section, std::string_view ident, bool def) const;
+  void WriteBool(std::string_view section, std::string_view ident, bool value);
+  std::int32_t ReadInteger(std::string_view section, std::string_view ident, std::int32_t def) const;
+  void WriteInteger(std::string_view section, std::string_view ident, std::int32_t value);
+  // Strings are UTF-8 here and CP932 in the file.
+  std::string ReadString(std::string_view section, std::string_view ident, const std::string& def) const;
+  void WriteString(std::string_view section, std::string_view ident, std::string_view value);
+  // The list's current items are the defaults of the items read.
+  void ReadStrings(std::string_view section, std::string_view ident, std::vector<std::string>& list) const;
+  void WriteStrings(std::string_view section, std::string_view ident, const std::vector<std::string>& list);
+  // The font's current values are the defaults; pitch and character set
+  // become those of a new font.
+  void ReadFont(std::string_view section, std::string_view ident, TFont& font) const;
+  void WriteFont(std::string_view section, std::string_view ident, const TFont& font);
+
+  // Runs `body` with every read and write on one copy of the file, which is
+  // written once at the end.  If `body` throws, the file stays as it was.
+  void Update(const std::function<void(TIniGT&)>& body);
+  // Runs `body` with every read on one reading of the file, so a group of
+  // reads sees one consistent state and the file is parsed once.
+  void Snapshot(const std::function<void(const TIniGT&)>& body) const;
+
+ private:
+  TIniDocument Load() const;
+  const TIniDocument& Current(TIniDocument& scratch) const;
+  void Store(const TIniDocument& document) const;
+  std::optional<std::string> RawRead(std::string_view section, std::string_view ident) const;
+  void RawWrite(std::string_view section, std::string_view ident, std::string_view cp932);
+  void Resolve();
+
+  TIniGTDefaultDir defaultDir_ = TIniGTDefaultDir::ddApplication;
+  std::string fileName_;
+  std::filesystem::path path_;
+  // Set only while Update or Snapshot runs.
+  mutable std::optional<TIniDocument> pending_;
+};
+
+// The folder of the running executable.
+std::filesystem::path ExecutablePath();
+
+}  // namespace koyomaru
