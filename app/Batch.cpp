@@ -2,13 +2,18 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <optional>
 
+#include "app/Drawing.h"
+#include "app/Settings.h"
+#include "app/SettingsLocation.h"
 #include "engine/FileIO.h"
+#include "pictures/BitmapCanvas.h"
 #include "pictures/EffectBmp.h"
 #include "pictures/Jpeg.h"
 #include "pictures/PictureError.h"
@@ -168,6 +173,106 @@ int Convert(const Options& o, std::ostream& err) {
   return kBatchOk;
 }
 
+// Records every text a drawing puts on the canvas, as the layout listing
+// prints it; draws nothing itself.
+class TLayoutCanvas : public Canvas {
+ public:
+  TLayoutCanvas(Canvas& measure, std::ostream& out) : measure_(measure), out_(out) {}
+  void SetFont(const TFont& font) override { measure_.SetFont(font); }
+  const TFont& Font() const override { return measure_.Font(); }
+  void SetFontSize(int points) override { measure_.SetFontSize(points); }
+  void SetFontColor(TColor color) override { measure_.SetFontColor(color); }
+  void SetFontStyle(int style) override { measure_.SetFontStyle(style); }
+  void SetBrushStyle(TBrushStyle style) override { measure_.SetBrushStyle(style); }
+  void SetBrushColor(TColor color) override { measure_.SetBrushColor(color); }
+  int TextWidth(std::string_view text) override { return measure_.TextWidth(text); }
+  int TextHeight(std::string_view text) override { return measure_.TextHeight(text); }
+  void TextOut(int x, int y, std::string_view text) override {
+    if (text.empty()) return;
+    out_ << x << '\t' << y << '\t' << Font().Size << '\t' << Font().Color << '\t' << TextWidth(text) << '\t'
+         << TextHeight(text) << '\t' << text << '\n';
+  }
+
+ private:
+  Canvas& measure_;
+  std::ostream& out_;
+};
+
+void PrintMeasures(std::ostream& out, const TCalendarMeasures& m) {
+  out << "# cellWidth=" << m.cellWidth << " dayHeight=" << m.dayHeight << " headingHeight=" << m.headingHeight
+      << " weekdayHeight=" << m.weekdayHeight << " smallHeight=" << m.smallHeight << " rowHeight=" << m.rowHeight
+      << " calendarWidth=" << m.calendarWidth << " gridTop=" << m.gridTop << '\n';
+}
+
+// Everything a drawing takes from where the settings live.
+struct DrawingInputs {
+  TSettings settings;
+  Kyureki kyureki{};
+  DayList holidays, schedules;
+};
+
+DrawingInputs ReadDrawingInputs(const Options& o) {
+  const auto today = LocalToday();
+  TSettingsLocation location = DefaultSettingsLocation();
+  if (!o.settings.empty()) {
+    std::error_code ec;
+    if (!fs::is_regular_file(o.settings, ec)) throw UsageError{o.settings + ": no such settings file"};
+    location = SettingsLocationOf(o.settings);
+  }
+  DrawingInputs in;
+  in.settings = LoadSettingsFile(location.IniFile, today);
+  std::copy(in.settings.Kyureki.begin(), in.settings.Kyureki.end(), in.kyureki.begin());
+  in.holidays = DayList::LoadFromFile(location.HolidayFile());
+  in.schedules = DayList::LoadFromFile(location.ScheduleFile());
+  if (o.month) {
+    in.settings.UseToday = true;
+    in.settings.Year = static_cast<int>(o.month->year());
+    in.settings.Month = static_cast<int>(static_cast<unsigned>(o.month->month()));
+  }
+  return in;
+}
+
+std::chrono::year_month_day MonthToDraw(const TSettings& s) { return s.MonthToDraw(LocalToday()) / 1; }
+
+// The window limits the picture positions to the picture's size.
+void LimitPositions(TSettings& s, const TBitmap& picture) {
+  s.Left = std::clamp(s.Left, 0, picture.Width());
+  s.Top = std::clamp(s.Top, 0, picture.Height());
+  s.MemoLeft = std::clamp(s.MemoLeft, 0, picture.Width());
+  s.MemoTop = std::clamp(s.MemoTop, 0, picture.Height());
+}
+
+int Render(const Options& o, std::ostream& err) {
+  if (o.memo && o.memo->empty()) throw UsageError{"メモがありません"};
+  DrawingInputs in = ReadDrawingInputs(o);
+  TEffectBitmap image;
+  LoadPicture(image, o.in, err);
+  LimitPositions(in.settings, image.Bitmap());
+  TBitmapCanvas canvas(image.Bitmap());
+  if (o.memo)
+    DrawMemo(canvas, in.settings, *o.memo);
+  else
+    DrawCalendar(canvas, in.settings, MonthToDraw(in.settings), in.kyureki, in.holidays, in.schedules);
+  SavePicture(image.Bitmap(), o.out, o);
+  return kBatchOk;
+}
+
+int Layout(const Options& o, std::ostream& out, std::ostream& err) {
+  DrawingInputs in = ReadDrawingInputs(o);
+  TEffectBitmap image;
+  if (!o.in.empty()) {
+    LoadPicture(image, o.in, err);
+    LimitPositions(in.settings, image.Bitmap());
+  } else {
+    image.Bitmap().SetSize(1, 1, 24);  // text is measured, never drawn
+  }
+  TBitmapCanvas measure(image.Bitmap());
+  TLayoutCanvas canvas(measure, out);
+  DrawCalendar(canvas, in.settings, MonthToDraw(in.settings), in.kyureki, in.holidays, in.schedules,
+               [&out](const TCalendarMeasures& m) { PrintMeasures(out, m); });
+  return kBatchOk;
+}
+
 int Formats(std::ostream& out) {
   TEffectBitmap image;
   for (const TPictureFormat& f : image.Formats()) out << f.Extension << '\t' << f.Description << '\n';
@@ -195,9 +300,12 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
       case Command::Help: out << kBatchUsage; return kBatchOk;
       case Command::Convert: return Convert(o, err);
       case Command::Formats: return Formats(out);
-      case Command::Render:
-      case Command::Layout: err << "koyomaru: not available yet\n"; return kBatchUsageError;
+      case Command::Render: return Render(o, err);
+      case Command::Layout: return Layout(o, out, err);
     }
+  } catch (const UsageError& e) {
+    err << "koyomaru: " << e.message << "\n" << kBatchUsage;
+    return kBatchUsageError;
   } catch (const std::exception& e) {
     err << "koyomaru: " << e.what() << "\n";
     return kBatchPictureError;

@@ -1,0 +1,35 @@
+#pragma once
+// What the Draw command puts on the picture, shared by the windows and the
+// batch mode: the calendar with its shadow, or the memo line with its shadow.
+
+#include <chrono>
+#include <functional>
+#include <string_view>
+
+#include "app/Settings.h"
+#include "engine/Canvas.h"
+#include "engine/DayList.h"
+#include "engine/MonthCalendar.h"
+#include "engine/Rokuyo.h"
+
+namespace koyomaru {
+
+// The drawing choices of the settings.  A list with nothing selected draws
+// as its first item, since the engine needs every style in range.
+CalendarStyle CalendarStyleOf(const TSettings& settings);
+
+// Called before each pass with the pass's measures.
+using TPassObserver = std::function<void(const TCalendarMeasures&)>;
+
+// The shadow pass (when Shadow is on: moved by the offsets, all three
+// colours the shadow colour, italic added when Italic is on), then the
+// normal pass at (Left, Top).
+void DrawCalendar(Canvas& canvas, const TSettings& settings, std::chrono::year_month_day date,
+                  const Kyureki& kyureki, const DayList& holidays, const DayList& schedules,
+                  const TPassObserver& beforePass = {});
+
+// The memo line: its shadow when MemoShadow is on, then the text in the
+// memo font's own colour, both with a clear brush.
+void DrawMemo(Canvas& canvas, const TSettings& settings, std::string_view text);
+
+}  // namespace koyomaru
