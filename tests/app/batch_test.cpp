@@ -3,8 +3,15 @@
 #include <filesystem>
 #include <sstream>
 
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+#include <sstream>
+
 #include "app/Batch.h"
+#include "engine/Cp932.h"
 #include "engine/FileIO.h"
+#include "pictures/GuiApplication.h"
 #include "pictures/Bitmap.h"
 #include "pictures/Jpeg.h"
 
@@ -115,6 +122,144 @@ TEST_F(BatchTest, HelpAndNoArgumentsPrintUsage) {
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("--render"), std::string::npos);
   }
+}
+
+// A settings file in CP932 with a calendar at a known place, and lists
+// beside it.
+class RenderTest : public BatchTest {
+ protected:
+  void SetUp() override {
+    BatchTest::SetUp();
+    WriteFileAtomically(Path("k.ini"), Utf8ToCp932("[Calendar]\r\nLeft=10\r\nTop=12\r\nH_Space=4\r\nV_Space=3\r\n"
+                                                   "OffsetLeft=2\r\nOffsetTop=3\r\nShadowColor=1122867\r\n"
+                                                   "WeekColor=16777215\r\nFont.Name=ＭＳ ゴシック\r\nFont.Size=12\r\n"
+                                                   "[Memo]\r\nLeft=5\r\nTop=6\r\nFont.Size=14\r\n"));
+    WriteFileAtomically(Path("holiday.txt"), Utf8ToCp932("1223祝日テスト\r\n"));
+    WriteFileAtomically(Path("schedule.txt"), Utf8ToCp932("1205予定テスト\r\n"));
+  }
+  std::vector<std::string> LayoutLines(std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"--render", "--layout", "--settings", Path("k.ini"), "--month", "2026-12"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    BatchRun r = Batch(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines;
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  static std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    for (std::string f; std::getline(in, f, '\t');) fields.push_back(f);
+    return fields;
+  }
+  static int Measure(const std::string& header, const std::string& name) {
+    auto at = header.find(" " + name + "=");
+    EXPECT_NE(at, std::string::npos) << name;
+    return std::stoi(header.substr(at + name.size() + 2));
+  }
+};
+
+TEST_F(RenderTest, LayoutListsBothPassesInDrawingOrder) {
+  std::vector<std::string> lines = LayoutLines();
+  ASSERT_GT(lines.size(), 10u);
+  ASSERT_EQ(lines[0].rfind("# ", 0), 0u);
+  auto second = std::find_if(lines.begin() + 1, lines.end(), [](const std::string& l) { return l[0] == '#'; });
+  ASSERT_NE(second, lines.end());
+  const std::size_t passLength = static_cast<std::size_t>(second - lines.begin());
+  EXPECT_EQ(lines.size(), 2 * passLength) << "both passes draw the same texts";
+
+  // Shadow pass: moved by the offsets, every text in the shadow colour.
+  for (std::size_t i = 1; i < passLength; ++i) EXPECT_EQ(Fields(lines[i])[3], "1122867") << lines[i];
+  std::vector<std::string> shadowMonth = Fields(lines[1]), month = Fields(lines[passLength + 1]);
+  EXPECT_EQ(shadowMonth[0], "12");
+  EXPECT_EQ(shadowMonth[1], "15");
+  EXPECT_EQ(month[0], "10");
+  EXPECT_EQ(month[1], "12");
+  EXPECT_EQ(month[2], "18") << "heading size is the font size plus 6";
+  EXPECT_EQ(month[3], "16777215");
+  EXPECT_EQ(month[6], "12");
+
+  // December 2026 begins on a Tuesday: day 1 is centred in column 2.
+  const std::string& header = lines[passLength];
+  const int cell = Measure(header, "cellWidth"), gridTop = Measure(header, "gridTop");
+  EXPECT_EQ(gridTop, 12 + Measure(header, "headingHeight") + 3 + Measure(header, "weekdayHeight"));
+  auto day1 = std::find_if(second, lines.end(), [](const std::string& l) { return l.ends_with("\t1"); });
+  ASSERT_NE(day1, lines.end());
+  std::vector<std::string> f = Fields(*day1);
+  EXPECT_EQ(std::stoi(f[0]), 10 + 2 * (cell + 4) + (cell - std::stoi(f[4])) / 2);
+  EXPECT_EQ(std::stoi(f[1]), gridTop);
+
+  // The lists come from the settings file's folder.
+  EXPECT_TRUE(std::any_of(second, lines.end(), [](const std::string& l) { return l.ends_with("\t祝日テスト"); }));
+  EXPECT_TRUE(std::any_of(second, lines.end(), [](const std::string& l) { return l.ends_with("\t予定テスト"); }));
+}
+
+TEST_F(RenderTest, LayoutPositionsFollowThePicture) {
+  // A picture narrower than Left limits the calendar to its right edge.
+  WriteBmp("small.bmp", 24);  // 30 x 20
+  std::vector<std::string> lines = LayoutLines({Path("small.bmp")});
+  auto second = std::find_if(lines.begin() + 1, lines.end(), [](const std::string& l) { return l[0] == '#'; });
+  ASSERT_NE(second, lines.end());
+  std::vector<std::string> month = Fields(*(second + 1));
+  EXPECT_EQ(month[0], "10");
+  EXPECT_EQ(month[1], "12");
+}
+
+TEST_F(RenderTest, RendersEveryKindOfPicture) {
+  EnsureGuiApplication();
+  std::vector<std::string> inputs;
+  for (int bpp : {1, 4, 8, 15, 16, 24, 32}) inputs.push_back(WriteBmp("in" + std::to_string(bpp) + ".bmp", bpp));
+  TBitmap photo;
+  photo.SetSize(300, 200, 24);
+  WriteFileAtomically(Path("in.jpg"), EncodeJpeg(photo, 90, false));
+  inputs.push_back(Path("in.jpg"));
+  QImage icon(48, 48, QImage::Format_ARGB32);
+  icon.fill(Qt::transparent);
+  QByteArray ico;
+  QBuffer buffer(&ico);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(QImageWriter(&buffer, "ico").write(icon));
+  WriteFileAtomically(Path("in.ico"), std::string_view(ico.data(), static_cast<std::size_t>(ico.size())));
+  inputs.push_back(Path("in.ico"));
+
+  for (const std::string& in : inputs) {
+    for (const char* out : {"out.bmp", "out.jpg"}) {
+      BatchRun r = Batch({"--render", in, "-o", Path(out), "--settings", Path("k.ini"), "--month", "2026-12"});
+      ASSERT_EQ(r.status, 0) << in << " " << r.err;
+    }
+    TBitmap before, after;
+    if (in.ends_with(".bmp")) before.LoadFromFile(in);
+    after.LoadFromFile(Path("out.bmp"));
+    if (in.ends_with(".bmp")) {
+      EXPECT_EQ(after.BitsPerPixel(), before.BitsPerPixel()) << in;
+      EXPECT_NE(after, before) << in << ": nothing drawn";
+    }
+  }
+}
+
+TEST_F(RenderTest, MemoDrawsTheTextInsteadOfTheCalendar) {
+  WriteBmp("in.bmp", 24);
+  BatchRun r = Batch({"--render", Path("in.bmp"), "-o", Path("memo.bmp"), "--settings", Path("k.ini"), "--memo", "メモ"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  TBitmap before, after;
+  before.LoadFromFile(Path("in.bmp"));
+  after.LoadFromFile(Path("memo.bmp"));
+  // Everything above the memo's top (6) stays as it was.
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < after.Width(); ++x) ASSERT_EQ(after.PixelColor(x, y), before.PixelColor(x, y));
+  EXPECT_NE(after, before);
+
+  r = Batch({"--render", Path("in.bmp"), "-o", Path("memo.bmp"), "--settings", Path("k.ini"), "--memo", ""});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("メモがありません"), std::string::npos);
+}
+
+TEST_F(RenderTest, MissingSettingsFileIsAnError) {
+  WriteBmp("in.bmp", 24);
+  BatchRun r = Batch({"--render", Path("in.bmp"), "-o", Path("o.bmp"), "--settings", Path("none.ini")});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_FALSE(fs::exists(Path("o.bmp")));
 }
 
 }  // namespace
