@@ -62,7 +62,12 @@ size_t Utf8SequenceLength(std::string_view s) {
 size_t Cp932SequenceLength(std::string_view s) {
   unsigned char c = static_cast<unsigned char>(s[0]);
   bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-  return lead && s.size() >= 2 ? 2 : 1;
+  if (!lead || s.size() < 2) return 1;
+  // Skip the second byte only when it could be a trail byte, so that an
+  // ASCII character after a stray lead byte survives.
+  unsigned char t = static_cast<unsigned char>(s[1]);
+  bool trail = (t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFC);
+  return trail ? 2 : 1;
 }
 
 }  // namespace
