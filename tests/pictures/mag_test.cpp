@@ -4,10 +4,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "app/Batch.h"
 #include "engine/FileIO.h"
 #include "pictures/EffectBmp.h"
 #include "pictures/Mag.h"
@@ -449,6 +451,16 @@ TEST_F(MagWorkingImage, LoadsByExtensionInAnyCaseAndKeepsThePictureOnError) {
   EXPECT_THROW(image.LoadFromFile(Write("b.mag", bad.bytes)), EMagError);
   EXPECT_EQ(image.Width(), 24);
   EXPECT_EQ(changes, 1);
+}
+
+TEST_F(MagWorkingImage, BatchConvertWritesThePicture) {
+  const MagGeometry g = Geometry(true, 20, 7);
+  const std::filesystem::path in = Write("old.mag", EncodeMag(MixedPicture(g, 8), g).bytes);
+  std::ostringstream out, err;
+  ASSERT_EQ(RunBatch({"--convert", in.string(), (dir_ / "new.bmp").string()}, out, err), kBatchOk) << err.str();
+  TBitmap converted;
+  converted.LoadFromFile(dir_ / "new.bmp");
+  EXPECT_EQ(converted, Decode(EncodeMag(MixedPicture(g, 8), g).bytes).Bitmap());
 }
 
 TEST(MagProgress, RunsFromStartToEndOnSuccessAndFailure) {
