@@ -7,7 +7,9 @@
 #include "engine/FileIO.h"
 #include "pictures/Icon.h"
 #include "pictures/Jpeg.h"
+#include "pictures/Mag.h"
 #include "pictures/PictureError.h"
+#include "pictures/Q0Bmp.h"
 
 namespace koyomaru {
 namespace {
@@ -53,6 +55,9 @@ const std::vector<ReaderRow>& ReaderTable() {
       {".bmp", Make<TBitmapReader>},
       {".jpeg", Make<TJPEGImage>},
       {".jpg", Make<TJPEGImage>},
+      {".mag", Make<TMAGImage>},
+      {".rgb", Make<TQ0Bitmap>},
+      {".q0", Make<TQ0Bitmap>},
       {".ico", Make<TIcon>},
   };
   return table;
