@@ -10,6 +10,7 @@
 #include "pictures/Mag.h"
 #include "pictures/PictureError.h"
 #include "pictures/Q0Bmp.h"
+#include "pictures/SPIBmp.h"
 
 namespace koyomaru {
 namespace {
@@ -25,19 +26,6 @@ class TBitmapReader : public TGraphic {
 
  private:
   TBitmap bitmap_;
-};
-
-// The reader of every extension the table does not name.  Until picture
-// plug-ins are loaded it reads only BMP data, under any name.
-class TFallbackReader : public TBitmapReader {
- public:
-  void LoadFromBytes(std::span<const std::uint8_t> bytes) override {
-    try {
-      TBitmapReader::LoadFromBytes(bytes);
-    } catch (const EPictureError&) {
-      throw EPictureError("認識できない画像形式です");
-    }
-  }
 };
 
 struct ReaderRow {
@@ -63,6 +51,17 @@ const std::vector<ReaderRow>& ReaderTable() {
   return table;
 }
 
+// The formats the working image reads itself.  A plug-in extension found
+// anywhere in this text is not registered: a substring test, so "pg" and
+// "ag" are dropped too while "png" is kept.
+constexpr std::string_view kOwnFormats = "bmp,jpg,jpeg,rgb,q0,mag,ico";
+
+std::string LowerAscii(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return c < 0x80 ? static_cast<char>(std::tolower(c)) : static_cast<char>(c); });
+  return text;
+}
+
 }  // namespace
 
 std::string LowerExtension(const std::filesystem::path& path) {
@@ -82,7 +81,22 @@ TEffectBitmap::TEffectBitmap()
                {"q0", "フルカラーベタ"},
                {"rgb", "フルカラーベタ"},
                {"mag", "MAki chan Graphic format"},
-               {"png", "PNG Format"}} {}
+               {"png", "PNG Format"}} {
+  if (!TSPIs::Instance()) StartPluginHost();
+}
+
+void TEffectBitmap::StartPluginHost() {
+  pluginHost_ = std::make_unique<TSPIs>();
+  pluginHost_->OnPictureRegister = [](void*, TSPI&, const std::string& extension, const std::string&,
+                                      TGraphicClass& graphicClass) {
+    if (kOwnFormats.find(LowerAscii(extension)) != std::string_view::npos) graphicClass = nullptr;
+  };
+  pluginHost_->OnSearch = [](void*, TSPI& spi, bool& accept) { accept = dynamic_cast<TInSPI*>(&spi) != nullptr; };
+  pluginHost_->PictureRegistry = [this](const std::string& extension, const std::string& description, TGraphicClass) {
+    formats_.push_back({LowerAscii(extension), description});
+  };
+  pluginHost_->Search("*.spi");
+}
 
 TEffectBitmap::~TEffectBitmap() = default;
 
@@ -90,7 +104,7 @@ std::unique_ptr<TGraphic> TEffectBitmap::CreateReader(const std::filesystem::pat
   const std::string ext = LowerExtension(path);
   for (const ReaderRow& row : ReaderTable())
     if (ext == row.extension) return row.create();
-  return std::make_unique<TFallbackReader>();
+  return std::make_unique<TSPIBitmap>();
 }
 
 void TEffectBitmap::LoadFromFile(const std::filesystem::path& path) {

@@ -13,6 +13,7 @@
 
 #include "pictures/Bitmap.h"
 #include "pictures/Graphic.h"
+#include "pictures/SPIs.h"
 
 namespace koyomaru {
 
@@ -60,6 +61,8 @@ class TEffectBitmap {
 
   // The picture-format registry, in registry order.
   const std::vector<TPictureFormat>& Formats() const { return formats_; }
+  // The plug-in host this image started, or nullptr when one existed.
+  TSPIs* PluginHost() const { return pluginHost_.get(); }
 
   TNotifyEvent OnChange;
   TProgressEvent OnProgress;
@@ -69,9 +72,12 @@ class TEffectBitmap {
 
  private:
   void Changed();
+  void StartPluginHost();
 
-  TBitmap bitmap_;
   std::vector<TPictureFormat> formats_;
+  TBitmap bitmap_;
+  // Declared last: destroyed first, releasing the plug-in libraries.
+  std::unique_ptr<TSPIs> pluginHost_;
 };
 
 // The extension of a file name with its dot, in lower case ("" when none).

@@ -214,6 +214,9 @@ TEST(PictureRegistry, BuiltInFormatsInOrder) {
   TEffectBitmap image;
   std::vector<std::string> extensions;
   for (const auto& f : image.Formats()) extensions.push_back(f.Extension);
+  // The plug-ins beside the program add their formats after these.
+  ASSERT_GE(extensions.size(), 10u);
+  extensions.resize(10);
   EXPECT_EQ(extensions, (std::vector<std::string>{"wmf", "emf", "ico", "bmp", "jpeg", "jpg", "q0", "rgb", "mag", "png"}));
 }
 
