@@ -1,0 +1,6 @@
+// The TIFF plug-in's decode path on arbitrary bytes.
+#include "fuzz/SpiFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return koyomaru::fuzzing::DecodeWith("iftiff.spi", "x.tif", data, size);
+}
