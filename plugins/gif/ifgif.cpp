@@ -128,9 +128,11 @@ int Decode(std::span<const std::uint8_t> data, void** bitmapInfo, void** bits, K
   Dib dib;
   if (int r = dib.Allocate(canvasW, canvasH, 8, map ? map->ColorCount : 256); r != SPI_SUCCESS) return r;
   SetPalette(dib, map);
-  // Outside the first image the canvas shows the background colour.
+  // Outside the first image the canvas shows the background colour; the
+  // block starts zeroed, so index 0 needs no pass over it.
   const std::uint8_t background = screen ? static_cast<std::uint8_t>(gif->SBackGroundColor) : 0;
-  for (int y = 0; y < canvasH; ++y) std::memset(dib.Row(y), background, static_cast<std::size_t>(canvasW));
+  if (background != 0)
+    for (int y = 0; y < canvasH; ++y) std::memset(dib.Row(y), background, static_cast<std::size_t>(canvasW));
   if (koyomaru::plugin::StopRequested(progress, 0, canvasH, user)) return SPI_ABORTED;
   if (!screen) gif->Image.Left = gif->Image.Top = 0;
   if (int r = ReadImage(gif.get(), dib, canvasW, canvasH, progress, user); r != SPI_SUCCESS) return r;
