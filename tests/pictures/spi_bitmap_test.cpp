@@ -120,6 +120,8 @@ struct OrderRow {
   bool pluginsAsked;
 };
 
+void PrintTo(const OrderRow& row, std::ostream* os) { *os << row.name; }
+
 class ReaderOrder : public PluginLoad, public ::testing::WithParamInterface<OrderRow> {};
 
 TEST_P(ReaderOrder, BmpReaderBeforeOrAfterThePlugins) {
@@ -183,6 +185,8 @@ struct StopRow {
   std::function<void()> raise;
   std::string what;
 };
+
+void PrintTo(const StopRow& row, std::ostream* os) { *os << row.name; }
 
 class StopRequest : public PluginLoad, public ::testing::WithParamInterface<StopRow> {};
 

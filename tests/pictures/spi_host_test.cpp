@@ -40,6 +40,8 @@ struct ClassRow {
   const char* expected;  // "" when no object results
 };
 
+void PrintTo(const ClassRow& row, std::ostream* os) { *os << row.plugin; }
+
 class PluginClass : public testing::ScratchFolder, public ::testing::WithParamInterface<ClassRow> {};
 
 TEST_P(PluginClass, ChosenByApiVersion) {
@@ -228,6 +230,8 @@ struct CandidateRow {
   std::vector<TSPIClass> classes;
   std::vector<std::string> expected;
 };
+
+void PrintTo(const CandidateRow& row, std::ostream* os) { *os << row.name; }
 
 class Candidates : public testing::ScratchFolder, public ::testing::WithParamInterface<CandidateRow> {};
 
