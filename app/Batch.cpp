@@ -82,7 +82,8 @@ Options Parse(const std::vector<std::string>& args) {
   if (first == "--render") o.command = Command::Render;
   else if (first == "--convert") o.command = Command::Convert;
   else if (first == "--formats") o.command = Command::Formats;
-  else throw UsageError{"unknown command: " + first};
+  else if (first.starts_with("-")) throw UsageError{"unknown command: " + first};
+  else throw UsageError{"opening a picture in a window is not available in this build; use a batch command"};
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool render = o.command == Command::Render;
