@@ -80,7 +80,8 @@ void TPngReadStream::HandleChunk(std::uint32_t type) {
       return;
     case kBKGD: ReadBackground(ChunkData()); return;
     case kGAMA: {
-      ByteCursor c(ChunkData());
+      const std::vector<std::uint8_t> data = ChunkData();
+      ByteCursor c(data);
       std::uint32_t gamma = 0;
       if (!paletteSeen_ && c.U32BE(gamma)) props_->Gamma = gamma / 100000.0;
       return;
