@@ -72,7 +72,8 @@ void TPngWriteStream::WriteChunk(std::uint32_t type, std::span<const std::uint8_
   out_.Write(name);
   out_.Write(data);
   uLong crc = crc32(0L, name, 4);
-  crc = crc32_z(crc, data.data(), data.size());
+  // zlib answers a null buffer with the initial value, so skip empty data.
+  if (!data.empty()) crc = crc32_z(crc, data.data(), data.size());
   out_.WriteU32(static_cast<std::uint32_t>(crc));
 }
 
