@@ -151,6 +151,16 @@ void TPngReadStream::ConvertRow(std::span<const std::uint8_t> raw, const Pass& p
     }
     case kRGB:
     case kRGBAlpha: {
+      if (depth == 8 && header_.colorType == kRGB) {
+        // The common case, kept free of the general loop's variables.
+        for (int i = 0; i < n; ++i, s += 3) {
+          std::uint8_t* p = d + 3 * (x0 + i * dx);
+          p[0] = s[2];
+          p[1] = s[1];
+          p[2] = s[0];
+        }
+        break;
+      }
       const int c = depth / 8;  // bytes per sample; the high byte comes first
       const int step = (header_.colorType == kRGB ? 3 : 4) * c;
       for (int i = 0, x = x0; i < n; ++i, x += dx, s += step) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/FileIO.h"
+#include "pictures/EffectBmp.h"
 #include "pictures/PngGraphic.h"
 #include "tests/support/PngBuilder.h"
 
@@ -344,6 +345,27 @@ TEST(PngRead, SurvivesEveryByteFlipAndTruncation) {
     } catch (const EPngError&) {
     }
   }
+}
+
+TEST(PngRead, WorkingImageReadsPngByExtensionInAnyCase) {
+  const auto dir = std::filesystem::temp_directory_path() / ("png_working_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  WriteFileAtomically(dir / "a.PNG", Grey4x4().End().bytes());
+  WriteFileAtomically(dir / "b.png", PngBuilder().Header(4, 4, 8, 0).End().bytes());
+  TEffectBitmap image;
+  int changes = 0, progress = 0;
+  image.OnChange = [&changes](void*) { ++changes; };
+  image.OnProgress = [&progress](void*, TProgressStage, std::uint8_t, bool, const TRect&, const std::string&) {
+    ++progress;
+  };
+  image.LoadFromFile(dir / "a.PNG");
+  EXPECT_EQ(image.Width(), 4);
+  EXPECT_EQ(image.Bitmap().PixelColor(1, 2), RGBColor(33, 33, 33));
+  EXPECT_GT(progress, 0);
+  EXPECT_THROW(image.LoadFromFile(dir / "b.png"), EPngError);
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(image.Width(), 4);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
