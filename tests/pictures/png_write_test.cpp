@@ -230,6 +230,63 @@ const ColourKeyCase kColourKeys[] = {{"palette", 8, false}, {"grey", 8, true}, {
 INSTANTIATE_TEST_SUITE_P(Png, ColourKey, ::testing::ValuesIn(kColourKeys),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The filter type byte of every row after the first, from the file's image
+// data (not interlaced).
+std::vector<int> RowFilters(const Bytes& file, std::size_t rowBytes, int height) {
+  Bytes compressed;
+  std::size_t p = 8;
+  for (const auto& [type, length] : Chunks(file)) {
+    if (type == "IDAT") compressed.insert(compressed.end(), file.begin() + static_cast<std::ptrdiff_t>(p + 8),
+                                          file.begin() + static_cast<std::ptrdiff_t>(p + 8 + length));
+    p += 12 + length;
+  }
+  Bytes raw(static_cast<std::size_t>(height) * (rowBytes + 1));
+  uLongf size = static_cast<uLongf>(raw.size());
+  EXPECT_EQ(uncompress(raw.data(), &size, compressed.data(), static_cast<uLong>(compressed.size())), Z_OK);
+  std::vector<int> types;
+  for (int y = 1; y < height; ++y) types.push_back(raw[static_cast<std::size_t>(y) * (rowBytes + 1)]);
+  return types;
+}
+
+struct AdaptiveCase {
+  const char* name;
+  int bpp;
+  std::uint8_t (*byte)(int x, int y, std::uint8_t noise);  // byte x of row y
+  int expected;                                            // filter of rows 1 and on
+};
+
+class AdaptiveFilter : public ::testing::TestWithParam<AdaptiveCase> {};
+
+TEST_P(AdaptiveFilter, PicksTheFilterThatLeavesFewValues) {
+  const AdaptiveCase& c = GetParam();
+  const int width = 40, height = 6;
+  TBitmap picture;
+  picture.SetSize(width, height, c.bpp);
+  std::mt19937 rng(3);
+  std::vector<std::uint8_t> noise(picture.RowBytes());
+  for (auto& n : noise) n = static_cast<std::uint8_t>(rng());
+  const std::size_t used = static_cast<std::size_t>(width) * c.bpp / 8;
+  for (int y = 0; y < height; ++y)
+    for (std::size_t x = 0; x < used; ++x) picture.ScanLine(y)[x] = c.byte(static_cast<int>(x), y, noise[x]);
+  if (c.bpp <= 8) picture.SetPalette(std::vector<TRGBQuad>(std::size_t{1} << c.bpp));
+  TPngGraphic png;
+  png.Assign(picture);
+  png.Filter = 0;
+  EXPECT_EQ(RowFilters(png.SaveToBytes(), used, height), std::vector<int>(height - 1, c.expected));
+}
+
+const AdaptiveCase kAdaptive[] = {
+    {"flat_rows_stay_unfiltered", 24, [](int, int, std::uint8_t) -> std::uint8_t { return 77; }, 0},
+    {"horizontal_ramp_takes_sub", 24, [](int x, int, std::uint8_t) { return static_cast<std::uint8_t>(x / 3 * 3); }, 1},
+    {"rows_one_apart_take_up", 24,
+     [](int, int y, std::uint8_t n) { return static_cast<std::uint8_t>(n + y); }, 2},
+    {"four_bit_noise_stays_unfiltered", 4, [](int, int y, std::uint8_t n) { return static_cast<std::uint8_t>(n + y); },
+     0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Png, AdaptiveFilter, ::testing::ValuesIn(kAdaptive),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(PngWrite, FifteenBitSourceRecordsItsSignificantBits) {
   TPngGraphic png;
   png.Assign(Noise(4, 4, 16, 1));
