@@ -9,6 +9,7 @@
 #include "pictures/Jpeg.h"
 #include "pictures/Mag.h"
 #include "pictures/PictureError.h"
+#include "pictures/PngGraphic.h"
 #include "pictures/Q0Bmp.h"
 #include "pictures/SPIBmp.h"
 
@@ -43,6 +44,7 @@ const std::vector<ReaderRow>& ReaderTable() {
       {".bmp", Make<TBitmapReader>},
       {".jpeg", Make<TJPEGImage>},
       {".jpg", Make<TJPEGImage>},
+      {".png", Make<TPngGraphic>},
       {".mag", Make<TMAGImage>},
       {".rgb", Make<TQ0Bitmap>},
       {".q0", Make<TQ0Bitmap>},
