@@ -16,6 +16,7 @@
 #include "pictures/BitmapCanvas.h"
 #include "pictures/EffectBmp.h"
 #include "pictures/Jpeg.h"
+#include "pictures/PngGraphic.h"
 #include "pictures/PictureError.h"
 
 namespace koyomaru {
@@ -140,6 +141,7 @@ std::optional<OutputType> OutputTypeOf(const fs::path& path) {
   std::string ext = LowerExtension(path);
   if (ext == ".bmp") return OutputType::Bmp;
   if (ext == ".jpg" || ext == ".jpeg") return OutputType::Jpeg;
+  if (ext == ".png") return OutputType::Png;
   return std::nullopt;
 }
 
@@ -147,7 +149,12 @@ void SavePicture(const TBitmap& bitmap, const fs::path& path, const Options& o) 
   switch (*OutputTypeOf(path)) {
     case OutputType::Bmp: bitmap.SaveToFile(path); break;
     case OutputType::Jpeg: WriteFileAtomically(path, EncodeJpeg(bitmap, o.quality, o.progressive)); break;
-    case OutputType::Png: break;
+    case OutputType::Png: {
+      TPngGraphic png;
+      png.Assign(bitmap);
+      png.SaveToFile(path);
+      break;
+    }
   }
 }
 

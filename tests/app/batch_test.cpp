@@ -56,6 +56,23 @@ class BatchTest : public ::testing::Test {
   fs::path dir_;
 };
 
+TEST_F(BatchTest, ConvertsToPngAndBackWithoutLoss) {
+  for (int bpp : {1, 4, 8, 24, 32}) {
+    std::string in = WriteBmp("in.bmp", bpp);
+    BatchRun r = Batch({"--convert", in, Path("out.png")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = Batch({"--convert", Path("out.png"), Path("back.bmp")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    TBitmap original, back;
+    original.LoadFromFile(in);
+    back.LoadFromFile(Path("back.bmp"));
+    ASSERT_EQ(back.Width(), original.Width());
+    for (int y = 0; y < back.Height(); ++y)
+      for (int x = 0; x < back.Width(); ++x)
+        ASSERT_EQ(back.PixelColor(x, y), original.PixelColor(x, y)) << bpp << " bits at " << x << "," << y;
+  }
+}
+
 TEST_F(BatchTest, ConvertsBetweenBmpAndJpeg) {
   std::string in = WriteBmp("in.bmp", 8);
   BatchRun r = Batch({"--convert", in, Path("out.jpg"), "--quality", "75", "--progressive"});
@@ -224,7 +241,7 @@ TEST_F(RenderTest, RendersEveryKindOfPicture) {
   inputs.push_back(Path("in.ico"));
 
   for (const std::string& in : inputs) {
-    for (const char* out : {"out.bmp", "out.jpg"}) {
+    for (const char* out : {"out.png", "out.jpg", "out.bmp"}) {
       BatchRun r = Batch({"--render", in, "-o", Path(out), "--settings", Path("k.ini"), "--month", "2026-12"});
       ASSERT_EQ(r.status, 0) << in << " " << r.err;
     }

@@ -456,11 +456,13 @@ TEST_F(MagWorkingImage, LoadsByExtensionInAnyCaseAndKeepsThePictureOnError) {
 TEST_F(MagWorkingImage, BatchConvertWritesThePicture) {
   const MagGeometry g = Geometry(true, 20, 7);
   const std::filesystem::path in = Write("old.mag", EncodeMag(MixedPicture(g, 8), g).bytes);
-  std::ostringstream out, err;
-  ASSERT_EQ(RunBatch({"--convert", in.string(), (dir_ / "new.bmp").string()}, out, err), kBatchOk) << err.str();
-  TBitmap converted;
-  converted.LoadFromFile(dir_ / "new.bmp");
-  EXPECT_EQ(converted, Decode(EncodeMag(MixedPicture(g, 8), g).bytes).Bitmap());
+  for (const char* name : {"new.bmp", "new.png"}) {
+    std::ostringstream out, err;
+    ASSERT_EQ(RunBatch({"--convert", in.string(), (dir_ / name).string()}, out, err), kBatchOk) << err.str();
+    TEffectBitmap converted;
+    converted.LoadFromFile(dir_ / name);
+    EXPECT_EQ(converted.Bitmap(), Decode(EncodeMag(MixedPicture(g, 8), g).bytes).Bitmap()) << name;
+  }
 }
 
 TEST(MagProgress, RunsFromStartToEndOnSuccessAndFailure) {
