@@ -4,28 +4,12 @@
 
 #include "engine/Cp932.h"
 #include "engine/FileIO.h"
+#include "engine/TextLines.h"
 
 namespace koyomaru {
 namespace {
 
 constexpr std::size_t kKeyLength = 4;
-
-// Splits at CR LF, CR and LF.  A final line end does not start a line.
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-    if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
-  }
-  return lines;
-}
 
 }  // namespace
 

@@ -17,16 +17,9 @@ namespace koyomaru {
 namespace {
 
 // A TBitmap seen as a picture reader.
-class TBitmapReader : public TGraphic {
+class TBitmapReader : public TBitmapGraphic {
  public:
   void LoadFromBytes(std::span<const std::uint8_t> bytes) override { bitmap_.LoadFromBytes(bytes); }
-  int Width() const override { return bitmap_.Width(); }
-  int Height() const override { return bitmap_.Height(); }
-  void AssignTo(TBitmap& target) const override { target = bitmap_; }
-  void MoveTo(TBitmap& target) override { target = std::move(bitmap_); }
-
- private:
-  TBitmap bitmap_;
 };
 
 struct ReaderRow {
@@ -66,12 +59,7 @@ std::string LowerAscii(std::string text) {
 
 }  // namespace
 
-std::string LowerExtension(const std::filesystem::path& path) {
-  std::string ext = path.extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return c < 0x80 ? static_cast<char>(std::tolower(c)) : static_cast<char>(c); });
-  return ext;
-}
+std::string LowerExtension(const std::filesystem::path& path) { return LowerAscii(path.extension().string()); }
 
 TEffectBitmap::TEffectBitmap()
     : formats_{{"wmf", "メタファイル"},

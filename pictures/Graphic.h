@@ -52,4 +52,16 @@ class TGraphic {
   }
 };
 
+// A reader that decodes straight into a TBitmap.
+class TBitmapGraphic : public TGraphic {
+ public:
+  int Width() const override { return bitmap_.Width(); }
+  int Height() const override { return bitmap_.Height(); }
+  void AssignTo(TBitmap& target) const override { target = bitmap_; }
+  void MoveTo(TBitmap& target) override { target = std::move(bitmap_); }
+
+ protected:
+  TBitmap bitmap_;
+};
+
 }  // namespace koyomaru

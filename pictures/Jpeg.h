@@ -16,16 +16,10 @@ class EJPEG : public EPictureError {
   using EPictureError::EPictureError;
 };
 
-class TJPEGImage : public TGraphic {
+// The picture is 24-bit; grey and CMYK files are converted.
+class TJPEGImage : public TBitmapGraphic {
  public:
   void LoadFromBytes(std::span<const std::uint8_t> bytes) override;
-  int Width() const override { return bitmap_.Width(); }
-  int Height() const override { return bitmap_.Height(); }
-  void AssignTo(TBitmap& target) const override { target = bitmap_; }
-  void MoveTo(TBitmap& target) override { target = std::move(bitmap_); }
-
- private:
-  TBitmap bitmap_;
 };
 
 // Encodes `bitmap` (any pixel format).  A quality of 0 counts as 1, as the

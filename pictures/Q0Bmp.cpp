@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/FileIO.h"
+#include "engine/TextLines.h"
 #include "pictures/EffectBmp.h"
 #include "pictures/SizeLimits.h"
 
@@ -33,24 +34,6 @@ int ToSize(std::string_view token) {
 std::size_t SkipBlanks(std::string_view text, std::size_t i) {
   while (i < text.size() && IsBlank(text[i])) ++i;
   return i;
-}
-
-// Lines as a text list splits them: at CR, LF or CR LF; a final line break
-// ends the last line rather than starting an empty one.
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-    if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
-  }
-  return lines;
 }
 
 // The widest picture whose rows of `height` fit in `fileSize` bytes.

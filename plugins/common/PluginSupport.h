@@ -29,6 +29,22 @@ inline bool MemoryInput(const char* buf, std::intptr_t len, unsigned int flag) {
   return (flag & SPI_INPUT_MASK) == SPI_INPUT_MEMORY && buf && len >= 0;
 }
 
+using DecodeFunction = int (*)(std::span<const std::uint8_t> data, void** bitmapInfo, void** bits,
+                               KoyomaruSpiProgress progress, std::intptr_t user);
+
+// The body of every plug-in's GetPicture: memory input only, and no
+// exception may cross into the host (only allocations throw in a decoder).
+inline int GetPictureFromMemory(DecodeFunction decode, const char* buf, std::intptr_t len, unsigned int flag,
+                                void** bitmapInfo, void** bits, KoyomaruSpiProgress progress, std::intptr_t user) {
+  if (!MemoryInput(buf, len, flag) || !bitmapInfo || !bits) return SPI_NOT_IMPLEMENTED;
+  try {
+    return decode({reinterpret_cast<const std::uint8_t*>(buf), static_cast<std::size_t>(len)}, bitmapInfo, bits,
+                  progress, user);
+  } catch (...) {
+    return SPI_NO_MEMORY;
+  }
+}
+
 // A bottom-up device-independent bitmap under construction.
 class Dib {
  public:

@@ -181,13 +181,7 @@ int GetPictureInfo(const char* buf, std::intptr_t len, unsigned int flag, Koyoma
 
 int GetPicture(const char* buf, std::intptr_t len, unsigned int flag, void** bitmapInfo, void** bits,
                KoyomaruSpiProgress progress, std::intptr_t user) {
-  if (!koyomaru::plugin::MemoryInput(buf, len, flag) || !bitmapInfo || !bits) return SPI_NOT_IMPLEMENTED;
-  try {
-    return Decode({reinterpret_cast<const std::uint8_t*>(buf), static_cast<std::size_t>(len)}, bitmapInfo, bits,
-                  progress, user);
-  } catch (...) {
-    return SPI_NO_MEMORY;  // only allocations throw here
-  }
+  return koyomaru::plugin::GetPictureFromMemory(Decode, buf, len, flag, bitmapInfo, bits, progress, user);
 }
 
 }  // extern "C"
