@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <future>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -15,6 +16,7 @@
 #include "engine/FileIO.h"
 #include "pictures/BitmapCanvas.h"
 #include "pictures/EffectBmp.h"
+#include "pictures/GuiApplication.h"
 #include "pictures/Jpeg.h"
 #include "pictures/PngGraphic.h"
 #include "pictures/PictureError.h"
@@ -250,11 +252,22 @@ void LimitPositions(TSettings& s, const TBitmap& picture) {
   s.MemoTop = std::clamp(s.MemoTop, 0, picture.Height());
 }
 
+// Decoding a large picture and starting the font machinery (fontconfig,
+// the font files) are independent, so they run side by side.  The
+// application object exists before the second thread starts.
+void LoadPictureWhileFontsStart(TEffectBitmap& image, const std::string& in, const TFont& font,
+                                std::ostream& err) {
+  EnsureGuiApplication();
+  auto loading = std::async(std::launch::async, [&] { LoadPicture(image, in, err); });
+  QFontMetrics(MakeQFont(font)).height();
+  loading.get();
+}
+
 int Render(const Options& o, std::ostream& err) {
   if (o.memo && o.memo->empty()) throw UsageError{"メモがありません"};
   DrawingInputs in = ReadDrawingInputs(o);
   TEffectBitmap image;
-  LoadPicture(image, o.in, err);
+  LoadPictureWhileFontsStart(image, o.in, o.memo ? in.settings.MemoFont : in.settings.CalendarFont, err);
   LimitPositions(in.settings, image.Bitmap());
   TBitmapCanvas canvas(image.Bitmap());
   if (o.memo)
