@@ -85,14 +85,19 @@ int TBitmapCanvas::TextWidth(std::string_view text) { return Metrics().horizonta
 
 int TBitmapCanvas::TextHeight(std::string_view) { return Metrics().height(); }
 
-void TBitmapCanvas::WritePixel(int x, int y, TColor color, int coverage) {
+TBitmapCanvas::Ink TBitmapCanvas::InkFor(TColor color) const {
+  return {color, bitmap_.BitsPerPixel() <= 8 ? NearestPaletteIndex(bitmap_.Palette(), color) : std::uint8_t{0}};
+}
+
+void TBitmapCanvas::WritePixel(int x, int y, const Ink& ink, int coverage) {
   if (x < 0 || y < 0 || x >= bitmap_.Width() || y >= bitmap_.Height() || coverage <= 0) return;
   std::uint8_t* row = bitmap_.ScanLine(y);
+  const TColor color = ink.color;
   const std::uint8_t r = RedOf(color), g = GreenOf(color), b = BlueOf(color);
   switch (bitmap_.BitsPerPixel()) {
     case 1: case 4: case 8: {
       if (coverage < 128) return;
-      std::uint8_t index = NearestPaletteIndex(bitmap_.Palette(), color);
+      const std::uint8_t index = ink.index;
       if (bitmap_.BitsPerPixel() == 8) {
         row[x] = index;
       } else if (bitmap_.BitsPerPixel() == 4) {
@@ -148,22 +153,22 @@ void TBitmapCanvas::TextOut(int x, int y, std::string_view text) {
     painter.setPen(Qt::black);
     painter.drawText(margin, fm.ascent(), s);
   }
-  const TColor color = ResolveSystemColor(font_.Color);
+  const Ink ink = InkFor(ResolveSystemColor(font_.Color));
   const int left = std::max(0, -(x - margin));
   const int right = std::min(mask.width(), bitmap_.Width() - (x - margin));
   for (int my = std::max(0, -y); my < mask.height() && y + my < bitmap_.Height(); ++my) {
     const uchar* coverage = mask.constScanLine(my);
     for (int mx = left; mx < right; ++mx)
-      if (coverage[mx]) WritePixel(x - margin + mx, y + my, color, coverage[mx]);
+      if (coverage[mx]) WritePixel(x - margin + mx, y + my, ink, coverage[mx]);
   }
 }
 
 void TBitmapCanvas::FillRect(const TRect& r) {
-  const TColor color = ResolveSystemColor(brushColor_);
+  const Ink ink = InkFor(ResolveSystemColor(brushColor_));
   const int left = std::max(r.Left, 0), right = std::min(r.Right, bitmap_.Width());
   const int top = std::max(r.Top, 0), bottom = std::min(r.Bottom, bitmap_.Height());
   for (int y = top; y < bottom; ++y)
-    for (int x = left; x < right; ++x) WritePixel(x, y, color, 255);
+    for (int x = left; x < right; ++x) WritePixel(x, y, ink, 255);
 }
 
 void TBitmapCanvas::Draw(int x, int y, const TBitmap& source) {
@@ -181,7 +186,7 @@ void TBitmapCanvas::Draw(int x, int y, const TBitmap& source) {
     return;
   }
   for (int sy = top; sy < bottom; ++sy)
-    for (int sx = left; sx < right; ++sx) WritePixel(x + sx, y + sy, source.PixelColor(sx, sy), 255);
+    for (int sx = left; sx < right; ++sx) WritePixel(x + sx, y + sy, InkFor(source.PixelColor(sx, sy)), 255);
 }
 
 }  // namespace koyomaru

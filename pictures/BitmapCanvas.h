@@ -44,7 +44,13 @@ class TBitmapCanvas : public Canvas {
 
  private:
   const QFontMetrics& Metrics();
-  void WritePixel(int x, int y, TColor color, int coverage);
+  // A colour with its nearest palette entry, looked up once per drawing.
+  struct Ink {
+    TColor color;
+    std::uint8_t index;
+  };
+  Ink InkFor(TColor color) const;
+  void WritePixel(int x, int y, const Ink& ink, int coverage);
 
   TBitmap& bitmap_;
   TFont font_;
