@@ -217,7 +217,6 @@ void PrintMeasures(std::ostream& out, const TCalendarMeasures& m) {
 // Everything a drawing takes from where the settings live.
 struct DrawingInputs {
   TSettings settings;
-  Kyureki kyureki{};
   DayList holidays, schedules;
 };
 
@@ -231,7 +230,6 @@ DrawingInputs ReadDrawingInputs(const Options& o) {
   }
   DrawingInputs in;
   in.settings = LoadSettingsFile(location.IniFile, today);
-  std::copy(in.settings.Kyureki.begin(), in.settings.Kyureki.end(), in.kyureki.begin());
   in.holidays = DayList::LoadFromFile(location.HolidayFile());
   in.schedules = DayList::LoadFromFile(location.ScheduleFile());
   if (o.month) {
@@ -273,7 +271,7 @@ int Render(const Options& o, std::ostream& err) {
   if (o.memo)
     DrawMemo(canvas, in.settings, *o.memo);
   else
-    DrawCalendar(canvas, in.settings, MonthToDraw(in.settings), in.kyureki, in.holidays, in.schedules);
+    DrawCalendar(canvas, in.settings, MonthToDraw(in.settings), in.holidays, in.schedules);
   SavePicture(image.Bitmap(), o.out, o);
   return kBatchOk;
 }
@@ -289,7 +287,7 @@ int Layout(const Options& o, std::ostream& out, std::ostream& err) {
   }
   TBitmapCanvas measure(image.Bitmap());
   TLayoutCanvas canvas(measure, out);
-  DrawCalendar(canvas, in.settings, MonthToDraw(in.settings), in.kyureki, in.holidays, in.schedules,
+  DrawCalendar(canvas, in.settings, MonthToDraw(in.settings), in.holidays, in.schedules,
                [&out](const TCalendarMeasures& m) { PrintMeasures(out, m); });
   return kBatchOk;
 }

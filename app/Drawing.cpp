@@ -29,12 +29,12 @@ CalendarStyle CalendarStyleOf(const TSettings& s) {
   return style;
 }
 
-void DrawCalendar(Canvas& canvas, const TSettings& s, std::chrono::year_month_day date, const Kyureki& kyureki,
-                  const DayList& holidays, const DayList& schedules, const TPassObserver& beforePass) {
+void DrawCalendar(Canvas& canvas, const TSettings& s, std::chrono::year_month_day date, const DayList& holidays,
+                  const DayList& schedules, const TPassObserver& beforePass) {
   const CalendarStyle style = CalendarStyleOf(s);
   auto pass = [&](int x, int y, const TFont& font, const CalendarStyle& passStyle) {
     if (beforePass) beforePass(MeasureCalendar(canvas, y, font, passStyle));
-    DrawMonthCalendar(canvas, x, y, font, date, passStyle, kyureki, holidays, schedules);
+    DrawMonthCalendar(canvas, x, y, font, date, passStyle, s.Kyureki, holidays, schedules);
   };
   if (s.Shadow) {
     TFont font = s.CalendarFont;

@@ -10,7 +10,6 @@
 #include "engine/Canvas.h"
 #include "engine/DayList.h"
 #include "engine/MonthCalendar.h"
-#include "engine/Rokuyo.h"
 
 namespace koyomaru {
 
@@ -24,9 +23,9 @@ using TPassObserver = std::function<void(const TCalendarMeasures&)>;
 // The shadow pass (when Shadow is on: moved by the offsets, all three
 // colours the shadow colour, italic added when Italic is on), then the
 // normal pass at (Left, Top).
+// The rokuyo labels come from the settings' Kyureki table.
 void DrawCalendar(Canvas& canvas, const TSettings& settings, std::chrono::year_month_day date,
-                  const Kyureki& kyureki, const DayList& holidays, const DayList& schedules,
-                  const TPassObserver& beforePass = {});
+                  const DayList& holidays, const DayList& schedules, const TPassObserver& beforePass = {});
 
 // The memo line: its shadow when MemoShadow is on, then the text in the
 // memo font's own colour, both with a clear brush.
