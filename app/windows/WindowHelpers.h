@@ -1,0 +1,23 @@
+#pragma once
+// The main window's two helpers that every dialog uses: a dialog centred
+// over its owner and a message box with the sound of its kind.
+#include <QMessageBox>
+
+class QDialog;
+class QWidget;
+
+namespace koyomaru {
+
+enum class TAlertKind { Warning, Information };
+
+// Places `dialog` centred over `owner` and inside the screen.  Modal: shows
+// it, waits and returns its result (OK is 1, QDialog::Accepted).  Otherwise
+// shows it and returns 0 at once.
+int ShowCentered(QDialog& dialog, const QWidget* owner, bool modal = true);
+
+// Beeps, then asks with the kind's caption ("警告" or "情報") and icon;
+// returns the button pressed.  The buttons read "OK" and "キャンセル".
+QMessageBox::StandardButton AlertBox(QWidget* owner, const QString& text, TAlertKind kind,
+                                     QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+
+}  // namespace koyomaru
