@@ -132,14 +132,13 @@ void TForm1::btnDrawClick() {
 }
 
 void TForm1::DrawCalendarOnPreview() {
-  preview_->Picture() = image_.Bitmap();
   const TSettings s = CurrentSettings();
   if (s.UseToday && !s.ChosenMonth()) {
-    preview_->PictureUpdated();
+    preview_->ShowWorkingImage(image_.Bitmap());
     ShowError(QString::fromUtf8(kDateErrorText));
     return;
   }
-  TBitmapCanvas canvas(preview_->Picture());
+  TBitmapCanvas canvas(preview_->StartDrawing(image_.Bitmap()));
   DrawCalendar(canvas, s, s.MonthToDraw(LocalToday()) / 1, holidayList_, scheduleList_);
   preview_->PictureUpdated();
 }
@@ -159,18 +158,14 @@ void TForm1::DrawMemoOnPreview() {
     return;
   }
   AddMemoToHistory(text);
-  preview_->Picture() = image_.Bitmap();
-  TBitmapCanvas canvas(preview_->Picture());
+  TBitmapCanvas canvas(preview_->StartDrawing(image_.Bitmap()));
   DrawMemo(canvas, CurrentSettings(), text.toStdString());
   preview_->PictureUpdated();
 }
 
-void TForm1::btnClearClick() {
-  preview_->Picture() = image_.Bitmap();
-  preview_->PictureUpdated();
-}
+void TForm1::btnClearClick() { preview_->ShowWorkingImage(image_.Bitmap()); }
 
-void TForm1::btnRenewalClick() { image_.Bitmap() = preview_->Picture(); }
+void TForm1::btnRenewalClick() { preview_->RenewInto(image_.Bitmap()); }
 
 void TForm1::MovePositionsTo(int x, int y) {
   // Taken as 16-bit values; the fields then limit them to their ranges.

@@ -21,6 +21,7 @@ namespace {
 
 constexpr int kStartSize = 128;
 constexpr int kBarHeight = 16;
+constexpr int kProgressFrameMs = 50;
 
 }  // namespace
 
@@ -76,11 +77,30 @@ TfrmCanvas::TfrmCanvas(TForm1& form) : QWidget(nullptr, Qt::Tool), form_(form) {
   resize(kStartSize, kStartSize);
 }
 
-void TfrmCanvas::PictureUpdated() { Image1->SetPicture(picture_); }
+TBitmap& TfrmCanvas::StartDrawing(const TBitmap& working) {
+  drawing_ = working;
+  shown_ = &drawing_;
+  return drawing_;
+}
 
-void TfrmCanvas::FitToPicture(const TBitmap& picture) {
-  picture_ = picture;
-  const QSize size(picture_.Width(), picture_.Height());
+void TfrmCanvas::PictureUpdated() { Image1->SetPicture(*shown_); }
+
+void TfrmCanvas::ShowWorkingImage(const TBitmap& working) {
+  shown_ = &working;
+  drawing_.Clear();
+  PictureUpdated();
+}
+
+void TfrmCanvas::RenewInto(TBitmap& working) {
+  if (shown_ == &working) return;  // nothing drawn since: they are the same
+  working = std::move(drawing_);
+  ShowWorkingImage(working);
+}
+
+void TfrmCanvas::FitToPicture(const TBitmap& working) {
+  shown_ = &working;
+  drawing_.Clear();
+  const QSize size(working.Width(), working.Height());
   setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   Image1->resize(0, 0);
   Label1->hide();
@@ -89,7 +109,7 @@ void TfrmCanvas::FitToPicture(const TBitmap& picture) {
   // Smaller than the picture scrolls; larger would show nothing more.
   setMaximumSize(size);
   KeepOnScreen();
-  Image1->SetPicture(picture_);
+  PictureUpdated();
 }
 
 void TfrmCanvas::KeepOnScreen() {
@@ -121,12 +141,21 @@ void TfrmCanvas::Progress(TProgressStage stage, int percentDone) {
       ProgressBar1->show();
       ProgressBar1->raise();
       break;
-    case TProgressStage::psRunning: ProgressBar1->setValue(percentDone); break;
-    case TProgressStage::psEnding: ProgressBar1->hide(); return;
+    case TProgressStage::psRunning:
+      ProgressBar1->setValue(percentDone);
+      // A repaint per percent would cost more than the decoding; the eye
+      // needs no more than a few frames a second.
+      if (sinceRepaint_.isValid() && sinceRepaint_.elapsed() < kProgressFrameMs) return;
+      break;
+    case TProgressStage::psEnding:
+      ProgressBar1->hide();
+      sinceRepaint_.invalidate();
+      return;
   }
   // The load runs on this thread: paint the bar now, without handling
   // events that could start another command in the middle of it.
   ProgressBar1->repaint();
+  sinceRepaint_.start();
 }
 
 void TfrmCanvas::HideProgress() { ProgressBar1->hide(); }

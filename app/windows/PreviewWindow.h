@@ -3,6 +3,7 @@
 // current drawing on it), a target for dropped files, the double click
 // that draws at a point, and the progress bar of a picture load.
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPoint>
 #include <QWidget>
@@ -46,11 +47,19 @@ class TfrmCanvas : public QWidget {
  public:
   explicit TfrmCanvas(TForm1& form);
 
-  // The preview picture; call PictureUpdated after changing it.
-  TBitmap& Picture() { return picture_; }
+  // The preview picture.  Until something is drawn it is the working image
+  // itself, shown from its memory: a large picture then costs no copy.
+  const TBitmap& Picture() const { return *shown_; }
+  // A fresh copy of the working image to draw on; call PictureUpdated after
+  // drawing.
+  TBitmap& StartDrawing(const TBitmap& working);
   void PictureUpdated();
-  // A new working image: the preview takes a copy and fits the window to it.
-  void FitToPicture(const TBitmap& picture);
+  // Shows the working image again, dropping the drawing (Clear).
+  void ShowWorkingImage(const TBitmap& working);
+  // The drawing becomes the working image (Renew).
+  void RenewInto(TBitmap& working);
+  // A new working image: shown, with the window fitted to it.
+  void FitToPicture(const TBitmap& working);
 
   // The handler the working image reports a load's progress to.
   TProgressEvent ProgressHandler();
@@ -79,12 +88,14 @@ class TfrmCanvas : public QWidget {
   void KeepOnScreen();
 
   TForm1& form_;
-  TBitmap picture_;
+  TBitmap drawing_;
+  const TBitmap* shown_ = &drawing_;
   QLabel* Label1;
   QScrollArea* scroller_;
   TPreviewImage* Image1;
   QProgressBar* ProgressBar1;
   QPoint lastMouseUp_;
+  QElapsedTimer sinceRepaint_;
 };
 
 }  // namespace koyomaru
