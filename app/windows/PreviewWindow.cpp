@@ -105,7 +105,9 @@ void TfrmCanvas::FitToPicture(const TBitmap& working) {
   Image1->resize(0, 0);
   Label1->hide();
   scroller_->show();
-  resize(size);
+  // A window larger than the screen could not be reached to be closed.
+  const QScreen* shown = screen();
+  resize(shown ? size.boundedTo(shown->availableGeometry().size()) : size);
   // Smaller than the picture scrolls; larger would show nothing more.
   setMaximumSize(size);
   KeepOnScreen();
@@ -116,9 +118,6 @@ void TfrmCanvas::KeepOnScreen() {
   const QScreen* shown = screen();
   if (!shown) return;
   const QRect area = shown->availableGeometry();
-  // A window larger than the screen could not be reached to be closed.
-  if (width() > area.width() || height() > area.height())
-    resize(std::min(width(), area.width()), std::min(height(), area.height()));
   QRect frame = frameGeometry();
   if (frame.left() < area.left()) frame.moveLeft(area.left());
   if (frame.right() > area.right()) frame.moveRight(area.right());
@@ -140,22 +139,21 @@ void TfrmCanvas::Progress(TProgressStage stage, int percentDone) {
       ProgressBar1->setValue(0);
       ProgressBar1->show();
       ProgressBar1->raise();
+      sinceRepaint_.invalidate();
       break;
     case TProgressStage::psRunning:
-      ProgressBar1->setValue(percentDone);
-      // A repaint per percent would cost more than the decoding; the eye
-      // needs no more than a few frames a second.
+      // The bar repaints itself on every new value, and a repaint per
+      // percent would cost more than the decoding: a few frames a second
+      // are all the eye needs.
       if (sinceRepaint_.isValid() && sinceRepaint_.elapsed() < kProgressFrameMs) return;
+      ProgressBar1->setValue(percentDone);
+      sinceRepaint_.start();
       break;
-    case TProgressStage::psEnding:
-      ProgressBar1->hide();
-      sinceRepaint_.invalidate();
-      return;
+    case TProgressStage::psEnding: ProgressBar1->hide(); return;
   }
   // The load runs on this thread: paint the bar now, without handling
   // events that could start another command in the middle of it.
   ProgressBar1->repaint();
-  sinceRepaint_.start();
 }
 
 void TfrmCanvas::HideProgress() { ProgressBar1->hide(); }
