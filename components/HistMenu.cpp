@@ -66,7 +66,7 @@ void THistoryMenu::SetActive(bool active) {
 
 void THistoryMenu::SetHistoryNum(int num) {
   historyNum_ = std::min(num, THistoryList::kMaxCount);
-  if (active_ && !loading_) RebuildItems();
+  RebuildItems();
 }
 
 void THistoryMenu::SetTargetMenuItem(QAction* item) {
@@ -179,7 +179,8 @@ void THistoryMenu::RemoveAddedItems() {
 
 void THistoryMenu::RebuildItems() {
   RemoveAddedItems();
-  if (!target_ || historyNum_ < 1 || list_.Count() == 0) return;
+  // Only an active menu shows its list.
+  if (!active_ || loading_ || !target_ || historyNum_ < 1 || list_.Count() == 0) return;
   const int shown = std::min(list_.Count(), historyNum_);
 
   QWidget* menu = nullptr;
