@@ -327,8 +327,13 @@ void TDragEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 void TDragEdit::focusInEvent(QFocusEvent* event) {
+  const bool hadSelection = hasSelectedText();
   QLineEdit::focusInEvent(event);
-  if (autoSelect_ && event->reason() != Qt::MouseFocusReason) selectAll();
+  if (autoSelect_ && event->reason() != Qt::MouseFocusReason) {
+    selectAll();
+  } else if (!autoSelect_ && !hadSelection) {
+    deselect();  // QLineEdit selects everything on Tab by itself
+  }
 }
 
 void TDragEdit::resizeEvent(QResizeEvent* event) {
