@@ -41,14 +41,17 @@ THistoryMenu::THistoryMenu(QObject* parent) : QObject(parent) {
 }
 
 THistoryMenu::~THistoryMenu() {
-  if (!active_ || loading_) return;
-  // The program saves its history here when it exits; a destructor cannot
-  // pass an error on, and the settings file reports its own failures when
-  // the main window writes it.
-  try {
-    SaveHistory();
-  } catch (const std::exception&) {
+  if (active_ && !loading_) {
+    // The program saves its history here when it exits; a destructor cannot
+    // pass an error on, and the settings file reports its own failures when
+    // the main window writes it.
+    try {
+      SaveHistory();
+    } catch (const std::exception&) {
+    }
   }
+  // Items without their menu behind them would do nothing when chosen.
+  RemoveAddedItems();
 }
 
 void THistoryMenu::SetActive(bool active) {

@@ -289,6 +289,8 @@ class HistMenuTest : public QObject {
       auto history = MakeMenu(menus.n2, 2);
       history->SetSectionName(QStringLiteral("Recent"));
       AddAll(*history, {"/a", "/b & c", "/日本語/d"});
+      history.reset();
+      QCOMPARE(menus.file->actions().size(), 4);
     }
     TIniGT ini = Reader();
     QCOMPARE(ini.ReadInteger("Recent", "Count", -1), 3);
