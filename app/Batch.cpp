@@ -18,7 +18,7 @@
 #include "pictures/EffectBmp.h"
 #include "pictures/GuiApplication.h"
 #include "pictures/Jpeg.h"
-#include "pictures/PngGraphic.h"
+#include "pictures/png/PngGraphic.h"
 #include "pictures/PictureError.h"
 
 namespace koyomaru {

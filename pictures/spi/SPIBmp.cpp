@@ -1,4 +1,4 @@
-#include "pictures/SPIBmp.h"
+#include "pictures/spi/SPIBmp.h"
 
 #include <malloc.h>
 

@@ -1,4 +1,4 @@
-#include "pictures/BufferedStream.h"
+#include "pictures/png/BufferedStream.h"
 
 #include <algorithm>
 #include <cstring>

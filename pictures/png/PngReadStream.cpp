@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "pictures/ByteCursor.h"
-#include "pictures/PngStreams.h"
+#include "pictures/png/PngStreams.h"
 #include "pictures/SizeLimits.h"
 
 namespace koyomaru::png {

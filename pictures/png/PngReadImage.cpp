@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "pictures/PngStreams.h"
+#include "pictures/png/PngStreams.h"
 
 namespace koyomaru::png {
 namespace {

@@ -1,4 +1,4 @@
-#include "pictures/SPIs.h"
+#include "pictures/spi/SPIs.h"
 
 #include <dlfcn.h>
 #include <fnmatch.h>

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "pictures/PngStreams.h"
+#include "pictures/png/PngStreams.h"
 
 namespace koyomaru::png {
 namespace {

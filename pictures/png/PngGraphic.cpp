@@ -1,11 +1,11 @@
-#include "pictures/PngGraphic.h"
+#include "pictures/png/PngGraphic.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 
 #include "engine/FileIO.h"
-#include "pictures/PngStreams.h"
+#include "pictures/png/PngStreams.h"
 
 namespace koyomaru {
 namespace {

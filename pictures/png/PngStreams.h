@@ -13,9 +13,9 @@
 #include <zlib.h>
 
 #include "pictures/Bitmap.h"
-#include "pictures/BufferedStream.h"
+#include "pictures/png/BufferedStream.h"
 #include "pictures/Graphic.h"
-#include "pictures/PngGraphic.h"
+#include "pictures/png/PngGraphic.h"
 
 namespace koyomaru::png {
 

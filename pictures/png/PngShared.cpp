@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "pictures/PngStreams.h"
+#include "pictures/png/PngStreams.h"
 
 namespace koyomaru {
 
