@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "pictures/ByteCursor.h"
-#include "pictures/png/PngStreams.h"
 #include "pictures/SizeLimits.h"
+#include "pictures/png/PngStreams.h"
 
 namespace koyomaru::png {
 TPngReadStream::TPngReadStream(TBufferedReadStream& in, ProgressMeter& progress) : in_(in), progress_(progress) {

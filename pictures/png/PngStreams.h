@@ -13,8 +13,8 @@
 #include <zlib.h>
 
 #include "pictures/Bitmap.h"
-#include "pictures/png/BufferedStream.h"
 #include "pictures/Graphic.h"
+#include "pictures/png/BufferedStream.h"
 #include "pictures/png/PngGraphic.h"
 
 namespace koyomaru::png {
