@@ -5,11 +5,6 @@
 
 namespace koyomaru {
 
-QColor ToQColor(TColor color) {
-  const TColor c = ResolveSystemColor(color);
-  return QColor(RedOf(c), GreenOf(c), BlueOf(c));
-}
-
 TColor FromQColor(const QColor& color) {
   return RGBColor(static_cast<std::uint8_t>(color.red()), static_cast<std::uint8_t>(color.green()),
                   static_cast<std::uint8_t>(color.blue()));

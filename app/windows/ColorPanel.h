@@ -4,6 +4,7 @@
 
 #include <QFrame>
 
+#include "components/DragEdit.h"  // ToQColor
 #include "engine/Types.h"
 
 namespace koyomaru {
@@ -32,7 +33,6 @@ class TColorPanel : public QFrame {
 
 // "#rrggbb" of a colour setting, system colours resolved.
 QString ColorName(TColor color);
-QColor ToQColor(TColor color);
 TColor FromQColor(const QColor& color);
 
 }  // namespace koyomaru

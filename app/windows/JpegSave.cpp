@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 #include <array>
 
+#include "components/DragEdit.h"
+
 namespace koyomaru {
 
 namespace {
@@ -36,8 +38,16 @@ TdlgJpeg::TdlgJpeg(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("dlgJpeg"));
   setWindowTitle(QStringLiteral("JPEG形式で保存"));
   auto* group = new QGroupBox(QStringLiteral("画像ｵﾌﾟｼｮﾝ"), this);
-  edtQuality = new QLineEdit(group);
+  edtQuality = new TDragEdit(group);
   edtQuality->setObjectName(QStringLiteral("edtQuality"));
+  edtQuality->SetActiveMark(QStringLiteral("◆"));
+  edtQuality->SetInactiveMark(QStringLiteral("◇"));
+  edtQuality->SetButtonWidth(15);
+  edtQuality->SetButtonColor(clBtnFace);
+  edtQuality->SetIncrement(QStringLiteral("1"));
+  edtQuality->SetIncStep(3);
+  edtQuality->SetMinValue(QStringLiteral("0"));
+  edtQuality->SetMaxValue(QStringLiteral("10"));
   edtQuality->setMaximumWidth(64);
   auto* qualityLabel = new QLabel(QStringLiteral("画質(&Q):"), group);
   qualityLabel->setBuddy(edtQuality);
@@ -64,26 +74,21 @@ TdlgJpeg::TdlgJpeg(QWidget* parent) : QDialog(parent) {
 
   // activated: only the user's choice of a level applies its quality.
   connect(cmbQuality, &QComboBox::activated, this, &TdlgJpeg::cmbQualityChange);
-  connect(edtQuality, &QLineEdit::textChanged, this, &TdlgJpeg::edtQualityChange);
+  edtQuality->OnChange = [this](QObject*) { edtQualityChange(); };
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
-int TdlgJpeg::QualitySetting() const {
-  bool ok = false;
-  const int setting = edtQuality->text().toInt(&ok);
-  return ok ? setting : 0;
-}
+int TdlgJpeg::QualitySetting() const { return edtQuality->Position(); }
 
 std::uint8_t TdlgJpeg::Quality() const { return static_cast<std::uint8_t>(QualitySetting() * 10); }
 
 bool TdlgJpeg::Progressive() const { return chkProgressive->isChecked(); }
 
 void TdlgJpeg::QualityChange(int quality) {
-  const QString setting = QString::number(quality / 10);
-  // Writing the same text again would not settle: the change handler stops
-  // here the second time round.
-  if (edtQuality->text() != setting) edtQuality->setText(setting);
+  // The field's change runs this once more with the same quality; it finds
+  // the field at its value and stops there.
+  if (edtQuality->text() != QString::number(quality / 10)) edtQuality->SetPosition(quality / 10);
   for (std::size_t i = 0; i < kLevels.size(); ++i)
     if (quality >= kLevels[i].low && quality <= kLevels[i].high) cmbQuality->setCurrentIndex(static_cast<int>(i));
 }

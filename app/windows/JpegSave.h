@@ -8,9 +8,10 @@
 
 class QCheckBox;
 class QComboBox;
-class QLineEdit;
 
 namespace koyomaru {
+
+class TDragEdit;
 
 class TdlgJpeg : public QDialog {
   Q_OBJECT
@@ -35,7 +36,7 @@ class TdlgJpeg : public QDialog {
   void cmbQualityChange(int index);
   void edtQualityChange();
 
-  QLineEdit* edtQuality;
+  TDragEdit* edtQuality;
   QComboBox* cmbQuality;
   QCheckBox* chkProgressive;
 };

@@ -30,6 +30,9 @@ class QWidget;
 namespace koyomaru {
 
 class TColorPanel;
+class TDragEdit;
+class THistoryMenu;
+class TPanelEx;
 class TfrmCanvas;
 class TQtClipboard;
 class TSavePictureDialog;
@@ -83,6 +86,7 @@ class TForm1 : public QMainWindow {
   QWidget* CreateHolidayPage();
   QWidget* CreateMemoPage();
   void CreateMenus();
+  void CreateHistoryMenu();
   void CreateConnections();
 
   // MainWindowCommands.cpp
@@ -137,6 +141,7 @@ class TForm1 : public QMainWindow {
   QAction* mnuExit = nullptr;
   QAction* N2 = nullptr;
   QMenu* mnuFile = nullptr;
+  THistoryMenu* HistoryMenu1 = nullptr;
 
   // Tool buttons.
   QToolButton* btnBack = nullptr;
@@ -152,12 +157,12 @@ class TForm1 : public QMainWindow {
 
   // Page "日付".
   QCheckBox* chkUseToday = nullptr;
-  QWidget* pnlUseToday = nullptr;
-  QLineEdit* edtYear = nullptr;
+  TPanelEx* pnlUseToday = nullptr;
+  TDragEdit* edtYear = nullptr;
   QComboBox* cmbMonth = nullptr;
   QCalendarWidget* Calendar1 = nullptr;
   QCheckBox* chkRokuyo = nullptr;
-  QWidget* pnlRokuyo = nullptr;
+  TPanelEx* pnlRokuyo = nullptr;
   QComboBox* cmbRokuyoType = nullptr;
   QPushButton* btnKyureki = nullptr;
 
@@ -170,7 +175,7 @@ class TForm1 : public QMainWindow {
   TColorPanel* pnlSaturdayColor = nullptr;
   TColorPanel* pnlHolidayColor = nullptr;
   QCheckBox* chkShadow = nullptr;
-  QWidget* pnlShadow = nullptr;
+  TPanelEx* pnlShadow = nullptr;
   QSpinBox* updOffsetLeft = nullptr;
   QSpinBox* updOffsetTop = nullptr;
   QCheckBox* chkItalic = nullptr;
@@ -188,7 +193,7 @@ class TForm1 : public QMainWindow {
 
   // Page "休日と予定".
   QCheckBox* chkHoliday = nullptr;
-  QWidget* PanelEx1 = nullptr;
+  TPanelEx* PanelEx1 = nullptr;
   QCheckBox* chkHolidayName = nullptr;
   QPushButton* btnEditHoliday = nullptr;
   QCheckBox* chkName = nullptr;
@@ -200,7 +205,7 @@ class TForm1 : public QMainWindow {
   QSpinBox* updMemoTop = nullptr;
   QPushButton* btnMemoFont = nullptr;
   QCheckBox* chkMemoShadow = nullptr;
-  QWidget* pnlMemoShadow = nullptr;
+  TPanelEx* pnlMemoShadow = nullptr;
   QSpinBox* updMemoOffsetLeft = nullptr;
   QSpinBox* updMemoOffsetTop = nullptr;
   QCheckBox* chkMemoItalic = nullptr;

@@ -24,6 +24,8 @@
 #include "app/windows/PictureDialogs.h"
 #include "app/windows/PreviewWindow.h"
 #include "app/windows/WindowHelpers.h"
+#include "components/HistMenu.h"
+#include "components/PanelEx.h"
 #include "pictures/BitmapCanvas.h"
 
 namespace koyomaru {
@@ -44,6 +46,7 @@ TForm1::TForm1(const TSettingsLocation& location, QWidget* parent)
   CreateControls();
   CreateMenus();
   ReadSettings();
+  CreateHistoryMenu();
   holidayList_ = DayList::LoadFromFile(location_.HolidayFile());
   scheduleList_ = DayList::LoadFromFile(location_.ScheduleFile());
   image_.OnChange = [this](void*) { PictureChanged(); };
@@ -70,11 +73,11 @@ void TForm1::UpdateActions() {
 }
 
 void TForm1::EnableGroups() {
-  pnlUseToday->setEnabled(chkUseToday->isChecked());
-  pnlRokuyo->setEnabled(chkRokuyo->isChecked());
-  pnlShadow->setEnabled(chkShadow->isChecked());
-  PanelEx1->setEnabled(chkHoliday->isChecked());
-  pnlMemoShadow->setEnabled(chkMemoShadow->isChecked());
+  pnlUseToday->SetEnabled(chkUseToday->isChecked());
+  pnlRokuyo->SetEnabled(chkRokuyo->isChecked());
+  pnlShadow->SetEnabled(chkShadow->isChecked());
+  PanelEx1->SetEnabled(chkHoliday->isChecked());
+  pnlMemoShadow->SetEnabled(chkMemoShadow->isChecked());
 }
 
 void TForm1::LoadPicture(const QString& fileName) {
@@ -257,7 +260,7 @@ void TForm1::btnKyurekiClick() {}
 void TForm1::btnEditHolidayClick() {}
 void TForm1::btnEditScheduleClick() {}
 
-void TForm1::AddToRecentFiles(const QString&) {}
+void TForm1::AddToRecentFiles(const QString& fileName) { HistoryMenu1->AddHistory(fileName); }
 
 void TForm1::HistoryMenu1HistorySelected(const QString& fileName) { LoadPicture(fileName); }
 

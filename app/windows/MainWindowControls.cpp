@@ -20,6 +20,9 @@
 
 #include "app/windows/ColorPanel.h"
 #include "app/windows/MainWindow.h"
+#include "components/DragEdit.h"
+#include "components/HistMenu.h"
+#include "components/PanelEx.h"
 
 namespace koyomaru {
 
@@ -66,10 +69,26 @@ QSpinBox* PositionField(QWidget* parent, const char* name, const char* editName,
 }
 
 // A panel whose enabled state spreads to the controls on it.
-QWidget* GroupPanel(QWidget* parent, const char* name) {
-  auto* panel = new QWidget(parent);
+TPanelEx* GroupPanel(QWidget* parent, const char* name) {
+  auto* panel = new TPanelEx(parent);
   panel->setObjectName(QString::fromLatin1(name));
+  panel->SetUpdateParent(false);
+  panel->setFrameShape(QFrame::NoFrame);
   return panel;
+}
+
+// The number fields' look: marks, button width and a step of one.
+TDragEdit* NumberField(QWidget* parent, const char* name, const QString& min, const QString& max) {
+  auto* field = new TDragEdit(parent);
+  field->setObjectName(QString::fromLatin1(name));
+  field->SetActiveMark(QStringLiteral("◆"));
+  field->SetInactiveMark(QStringLiteral("◇"));
+  field->SetButtonWidth(15);
+  field->SetButtonColor(clBtnFace);
+  field->SetIncrement(QStringLiteral("1"));
+  field->SetMinValue(min);
+  field->SetMaxValue(max);
+  return field;
 }
 
 // Adds "caption field" as a row of a grid; the caption labels the field for
@@ -155,9 +174,9 @@ QWidget* TForm1::CreateDatePage() {
   pnlUseToday = GroupPanel(page, "pnlUseToday");
   auto* monthGrid = new QGridLayout(pnlUseToday);
   monthGrid->setContentsMargins(16, 0, 0, 0);
-  edtYear = new QLineEdit(pnlUseToday);
-  edtYear->setObjectName(QStringLiteral("edtYear"));
-  edtYear->setMaximumWidth(72);
+  // 1900..9999 declared, not enforced: the field takes any year.
+  edtYear = NumberField(pnlUseToday, "edtYear", QStringLiteral("1900"), QStringLiteral("9999"));
+  edtYear->setMaximumWidth(80);
   QStringList months;
   for (int m = 1; m <= 12; ++m) months << QString::number(m);
   cmbMonth = DropDown(pnlUseToday, "cmbMonth", months);
@@ -356,6 +375,17 @@ void TForm1::CreateMenus() {
   menuBar()->addAction(actAbout);
 }
 
+void TForm1::CreateHistoryMenu() {
+  HistoryMenu1 = new THistoryMenu(this);
+  HistoryMenu1->setObjectName(QStringLiteral("HistoryMenu1"));
+  HistoryMenu1->SetIniFile(location_.IniFile);
+  HistoryMenu1->SetHistoryNum(12);
+  HistoryMenu1->SetTargetMenuItem(N2);
+  HistoryMenu1->OnHistorySelected = [this](const QString& fileName) { HistoryMenu1HistorySelected(fileName); };
+  HistoryMenu1->SetActive(true);
+  HistoryMenu1->Loaded();
+}
+
 void TForm1::CreateConnections() {
   connect(actOpen, &QAction::triggered, this, &TForm1::actOpenExecute);
   connect(actSaveAs, &QAction::triggered, this, &TForm1::actSaveAsExecute);
@@ -381,7 +411,7 @@ void TForm1::CreateConnections() {
   for (TColorPanel* panel : {pnlWeekColor, pnlSaturdayColor, pnlHolidayColor, pnlShadowColor, pnlMemoShadowColor})
     connect(panel, &TColorPanel::clicked, this, [this, panel] { pnlWeekColorClick(*panel); });
 
-  connect(edtYear, &QLineEdit::textChanged, this, &TForm1::edtYearChange);
+  edtYear->OnChange = [this](QObject*) { edtYearChange(); };
   connect(cmbMonth, &QComboBox::currentIndexChanged, this, &TForm1::edtYearChange);
   // The month view only shows the chosen month: a click or its own page
   // buttons are undone at once.

@@ -9,6 +9,7 @@
 
 #include "app/windows/ColorPanel.h"
 #include "app/windows/MainWindow.h"
+#include "components/DragEdit.h"
 #include "components/IniGT.h"
 
 namespace koyomaru {
@@ -26,16 +27,13 @@ void Select(QComboBox& list, int index) { list.setCurrentIndex(index >= 0 && ind
 
 }  // namespace
 
-int TForm1::ChosenYear() const {
-  bool ok = false;
-  const int year = edtYear->text().trimmed().toInt(&ok);
-  return ok ? year : 0;  // any text that is no integer reads as 0
-}
+// Any text that is no integer reads as 0.
+int TForm1::ChosenYear() const { return edtYear->Position(); }
 
 void TForm1::ApplySettings(const TSettings& s) {
   move(s.FormLeft, s.FormTop);
   chkUseToday->setChecked(s.UseToday);
-  edtYear->setText(QString::number(s.Year));
+  edtYear->SetPosition(s.Year);
   Select(*cmbMonth, s.Month - 1);
   chkRokuyo->setChecked(s.Rokuyo);
   Select(*cmbRokuyoType, s.RokuyoType);
