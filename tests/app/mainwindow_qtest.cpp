@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -389,6 +390,31 @@ class MainWindowTest : public QObject {
     QCOMPARE(form.Preview().windowTitle(), QStringLiteral("good.bmp - プレビュー"));
     form.LoadPicture(folder.File("missing.bmp"));  // nothing happens, no message
     QCOMPARE(form.WorkingImage().Bitmap(), before);
+  }
+
+  void recentFilesFollowTheSeparatorAndOpen() {
+    ScratchFolder folder;
+    const QString first = WriteGradientBmp(folder, "first.bmp", 30, 20);
+    const QString second = WriteGradientBmp(folder, "second.bmp", 60, 40);
+    {
+      TForm1 form(folder.Location());
+      form.LoadPicture(first);
+      form.LoadPicture(second);
+      auto* file = Control<QMenu>(form, "mnuFile");
+      const QList<QAction*> items = file->actions();
+      const int separator = static_cast<int>(items.indexOf(Control<QAction>(form, "N2")));
+      QVERIFY(items.value(separator + 1)->text().endsWith(second));
+      QAction* older = items.value(separator + 2);
+      QVERIFY(older->text().endsWith(first));
+      QVERIFY(items.last() == Control<QAction>(form, "mnuExit"));
+      older->trigger();
+      QCOMPARE(form.WorkingImage().Width(), 30);
+      QVERIFY(form.close());
+    }
+    TForm1 again(folder.Location());
+    const QList<QAction*> items = Control<QMenu>(again, "mnuFile")->actions();
+    const int separator = static_cast<int>(items.indexOf(Control<QAction>(again, "N2")));
+    QVERIFY(items.value(separator + 1)->text().endsWith(first));
   }
 
   void controlsCarryTheirCaptionsForAssistiveTechnology() {
