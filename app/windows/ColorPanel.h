@@ -19,6 +19,8 @@ class TColorPanel : public QFrame {
   // The stored colour, a system colour included, kept as it was set.
   TColor Color() const { return color_; }
   void SetColor(TColor color);
+  // As a click: opens the colour dialog through whoever listens.
+  void Click();
 
  signals:
   void clicked();

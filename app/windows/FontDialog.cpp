@@ -1,5 +1,6 @@
 #include "app/windows/FontDialog.h"
 
+#include <QCheckBox>
 #include <QColorDialog>
 #include <algorithm>
 #include <QDialogButtonBox>
@@ -25,6 +26,15 @@ TFontDialog::TFontDialog(const TFont& font, QWidget* parent) : QDialog(parent), 
   initial.setPointSize(std::max(1, font.Size));  // the chooser lists point sizes
   chooser_->setCurrentFont(initial);
 
+  // Faces without bold or italic faces of their own (the IPA fonts) list
+  // only "Regular"; the text engine slants and thickens them itself.
+  bold_ = new QCheckBox(QStringLiteral("太字(&B)"), this);
+  bold_->setObjectName(QStringLiteral("chkBold"));
+  bold_->setChecked(font.Style & fsBold);
+  italic_ = new QCheckBox(QStringLiteral("斜体(&I)"), this);
+  italic_->setObjectName(QStringLiteral("chkItalic"));
+  italic_->setChecked(font.Style & fsItalic);
+
   color_ = new TColorPanel(QStringLiteral("pnlFontColor"), QStringLiteral("色"), this);
   color_->SetColor(font.Color);
   auto* colorLabel = new QLabel(QStringLiteral("色(&C):"), this);
@@ -34,6 +44,9 @@ TFontDialog::TFontDialog(const TFont& font, QWidget* parent) : QDialog(parent), 
   buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
 
   auto* colorRow = new QHBoxLayout;
+  colorRow->addWidget(bold_);
+  colorRow->addWidget(italic_);
+  colorRow->addSpacing(16);
   colorRow->addWidget(colorLabel);
   colorRow->addWidget(color_);
   colorRow->addStretch();
@@ -58,7 +71,8 @@ TFont TFontDialog::Font() const {
   TFont font = original_;
   if (chosen.family() != FontFamilyFor(original_.Name)) font.Name = chosen.family().toStdString();
   font.Size = chosen.pointSize() > 0 ? chosen.pointSize() : original_.Size;
-  font.Style = (chosen.bold() ? fsBold : 0) | (chosen.italic() ? fsItalic : 0) |
+  font.Style = (chosen.bold() || bold_->isChecked() ? fsBold : 0) |
+               (chosen.italic() || italic_->isChecked() ? fsItalic : 0) |
                (chosen.underline() ? fsUnderline : 0) | (chosen.strikeOut() ? fsStrikeOut : 0);
   font.Color = color_->Color();
   return font;

@@ -6,6 +6,7 @@
 
 #include "engine/Types.h"
 
+class QCheckBox;
 class QFontDialog;
 
 namespace koyomaru {
@@ -30,6 +31,8 @@ class TFontDialog : public QDialog {
 
   TFont original_;
   QFontDialog* chooser_;
+  QCheckBox* bold_;
+  QCheckBox* italic_;
   TColorPanel* color_;
 };
 

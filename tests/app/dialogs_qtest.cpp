@@ -1,13 +1,17 @@
 // The JPEG options, the save dialog's type change, the about box and the
 // start without a display.
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <cstdlib>
 
 #include "app/windows/AboutDialog.h"
+#include "app/windows/ColorPanel.h"
 #include "app/windows/Desktop.h"
+#include "app/windows/FontDialog.h"
 #include "app/windows/JpegSave.h"
 #include "app/windows/PictureDialogs.h"
 #include "tests/support/WindowTestSupport.h"
@@ -138,6 +142,22 @@ class DialogsTest : public QObject {
     QCOMPARE(form.windowTitle(), QStringLiteral("Koyomaruのバージョン情報"));
     QCOMPARE(form.findChild<QLabel*>(QStringLiteral("lblMemory"))->text(), MemoryLine(TotalPhysicalMemory()));
     QCOMPARE(form.findChild<QLabel*>(QStringLiteral("lblComment")), nullptr);
+  }
+
+  void fontDialogKeepsWhatWasNotChanged() {
+    const TFont original{"ＭＳ Ｐゴシック", 12, clWindowText, fsItalic};
+    TFontDialog dialog(original);
+    QCOMPARE(dialog.Font(), original);  // the Windows face name survives
+    QFont chosen = dialog.Chooser().currentFont();
+    chosen.setPointSize(20);
+    dialog.Chooser().setCurrentFont(chosen);
+    dialog.findChild<QCheckBox*>(QStringLiteral("chkBold"))->setChecked(true);
+    dialog.ColorPanel().SetColor(0x0000FF);
+    const TFont font = dialog.Font();
+    QCOMPARE(font.Name, original.Name);
+    QCOMPARE(font.Size, 20);
+    QCOMPARE(font.Style, fsBold | fsItalic);
+    QCOMPARE(font.Color, 0x0000FF);
   }
 
   void noDisplayIsToldApart() {

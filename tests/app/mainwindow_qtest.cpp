@@ -1,6 +1,8 @@
 // The main window on the offscreen platform: settings in and out, the
 // Draw, Save As, Paste and Copy commands, and the picture limits.
+#include <QAccessible>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
@@ -435,6 +437,22 @@ class MainWindowTest : public QObject {
     QCOMPARE(week->accessibleDescription(), QStringLiteral("#ffffff"));
     QCOMPARE(Control<QWidget>(form, "pnlSaturdayColor")->accessibleDescription(), QStringLiteral("#000080"));
     QCOMPARE(Control<QToolButton>(form, "btnBack")->text(), QStringLiteral("背景..."));
+    QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(week);
+    QCOMPARE(panel->role(), QAccessible::Button);
+    QCOMPARE(panel->text(QAccessible::Name), QStringLiteral("平日:"));
+    QCOMPARE(panel->text(QAccessible::Description), QStringLiteral("#ffffff"));
+    QAccessibleInterface* year = QAccessible::queryAccessibleInterface(Control<QWidget>(form, "edtYear"));
+    QCOMPARE(year->text(QAccessible::Name), QStringLiteral("年:"));
+    // Pressing the panel opens the colour dialog; its answer sets the colour.
+    WhenModal([](QWidget* modal) {
+      auto* dialog = qobject_cast<QColorDialog*>(modal);
+      QVERIFY(dialog);
+      dialog->setCurrentColor(QColor(0x12, 0x34, 0x56));
+      dialog->accept();
+    });
+    panel->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(week->accessibleDescription(), QStringLiteral("#123456"));
+    QCOMPARE(form.CurrentSettings().WeekColor, RGBColor(0x12, 0x34, 0x56));
   }
 };
 
