@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -111,6 +113,31 @@ class TFileSizeLimit {
  private:
   rlimit saved_{};
 };
+
+// A row as the list box's own delegate draws it, 160 by 16 pixels on white.
+QImage DrawnRow(QListWidget& list, int row, bool selected) {
+  QImage image(160, 16, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QStyleOptionViewItem option;
+  option.rect = image.rect();
+  option.font = list.font();
+  option.palette.setColor(QPalette::Base, Qt::white);
+  option.palette.setColor(QPalette::Text, Qt::black);
+  option.palette.setColor(QPalette::Highlight, Qt::blue);
+  option.palette.setColor(QPalette::HighlightedText, Qt::white);
+  option.state = selected ? QStyle::State_Selected : QStyle::State_None;
+  QPainter painter(&image);
+  list.itemDelegate()->paint(&painter, option, list.model()->index(row, 0));
+  return image;
+}
+
+// Whether any pixel of the columns [from, to) differs from `background`.
+bool Inked(const QImage& image, int from, int to, QColor background) {
+  for (int x = from; x < to; ++x)
+    for (int y = 0; y < image.height(); ++y)
+      if (image.pixelColor(x, y) != background) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -307,6 +334,22 @@ class DayEditTest : public QObject {
     QCOMPARE(parts.Month, month);
     QCOMPARE(parts.Day, day);
     QCOMPARE(parts.Title, title);
+  }
+
+  void rowsDrawnAtTheirColumns() {
+    TdlgDayEdit dialog(TDayListKind::Holiday, Lines({"1111|||"}));
+    QListWidget& list = *Find<QListWidget>(dialog, "ListBox1");
+    const QImage row = DrawnRow(list, 0, false);
+    QVERIFY(Inked(row, 12, 24, Qt::white));    // month, ending at 24
+    QVERIFY(!Inked(row, 24, 26, Qt::white));   // the gap before "月"
+    QVERIFY(Inked(row, 26, 38, Qt::white));    // "月"
+    QVERIFY(Inked(row, 46, 58, Qt::white));    // day, ending at 58
+    QVERIFY(!Inked(row, 58, 60, Qt::white));   // the gap before "日"
+    QVERIFY(!Inked(row, 84, 92, Qt::white));   // nothing before the title
+    QVERIFY(Inked(row, 92, 104, Qt::white));   // the title
+    const QImage selected = DrawnRow(list, 0, true);
+    QCOMPARE(selected.pixelColor(0, 0), QColor(Qt::blue));
+    QVERIFY(!Inked(selected, 84, 92, Qt::blue));
   }
 
   void everyControlHasAnAccessibleName() {
