@@ -11,7 +11,6 @@
 #include "app/Batch.h"
 #include "engine/Cp932.h"
 #include "engine/FileIO.h"
-#include "pictures/GuiApplication.h"
 #include "pictures/Bitmap.h"
 #include "pictures/Jpeg.h"
 
@@ -224,7 +223,6 @@ TEST_F(RenderTest, LayoutPositionsFollowThePicture) {
 }
 
 TEST_F(RenderTest, RendersEveryKindOfPicture) {
-  EnsureGuiApplication();
   std::vector<std::string> inputs;
   for (int bpp : {1, 4, 8, 15, 16, 24, 32}) inputs.push_back(WriteBmp("in" + std::to_string(bpp) + ".bmp", bpp));
   TBitmap photo;
