@@ -1,7 +1,8 @@
 #pragma once
 // Case and blank handling for names that are ASCII by definition (file
-// extensions, INI keys, plug-in patterns).  Bytes from 0x80 up pass through
-// untouched, so CP932 and UTF-8 text is never folded by accident.
+// extensions, registry keys, plug-in patterns).  Bytes from 0x80 up pass
+// through, so UTF-8 text is safe; CP932 is not (its second bytes include
+// ASCII letters), which is why the INI store compares its names itself.
 
 #include <string>
 #include <string_view>
