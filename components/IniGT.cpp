@@ -23,8 +23,6 @@ bool IsLeadByte(char c) {
   return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
 
-char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Names compare without regard to the case of single-byte letters; the
 // second byte of a double-byte character must match exactly, or "ア" (83 41)
 // and "ヂ" (83 61) would be one name.
@@ -34,7 +32,7 @@ bool SameName(std::string_view a, std::string_view b) {
     if (IsLeadByte(a[i]) && i + 1 < a.size()) {
       if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
       ++i;
-    } else if (FoldAscii(a[i]) != FoldAscii(b[i])) {
+    } else if (LowerAscii(a[i]) != LowerAscii(b[i])) {
       return false;
     }
   }

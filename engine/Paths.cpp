@@ -31,9 +31,4 @@ std::string HomeFolder() {
   return {};
 }
 
-std::optional<fs::path> UserConfigHome() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  return UserConfigHome(xdg ? xdg : "", HomeFolder());
-}
-
 }  // namespace koyomaru

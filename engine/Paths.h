@@ -16,7 +16,5 @@ std::filesystem::path ExecutablePath();
 std::optional<std::filesystem::path> UserConfigHome(std::string_view xdgConfigHome, std::string_view home);
 // The home folder: $HOME, or the password database's entry when unset.
 std::string HomeFolder();
-// UserConfigHome for this process's environment.
-std::optional<std::filesystem::path> UserConfigHome();
 
 }  // namespace koyomaru
