@@ -194,8 +194,13 @@ double NewMoonInstant(int lunation) {
 }
 
 std::chrono::sys_days NewMoonJstDate(int lunation) {
-  const double rough = RoughNewMoonInstant(lunation);
+  const double roughTT = RoughNewMoonTT(lunation);
+  const double rough = UniversalFromTerrestrial(roughTT);
   if (MinutesFromJstMidnight(rough) > kRoughMarginMinutes) return JstDateOf(rough);
+  // One step of the full theory lands within seconds; only an instant that
+  // close to midnight needs the rest.
+  const double refined = UniversalFromTerrestrial(roughTT - Elongation(roughTT) / RoughSlope(roughTT));
+  if (MinutesFromJstMidnight(refined) > 1.0) return JstDateOf(refined);
   return JstDateOf(NewMoonInstant(lunation));
 }
 

@@ -40,7 +40,8 @@ double RoughNewMoonInstant(int lunation);
 // when the rough instant lies within kRoughMarginMinutes of JST midnight;
 // elsewhere both give the same date.
 std::chrono::sys_days NewMoonJstDate(int lunation);
-constexpr double kRoughMarginMinutes = 90.0;
+// The rough terms miss by at most about a quarter of an hour in 1900-2100.
+constexpr double kRoughMarginMinutes = 40.0;
 
 // The instant (UT) at which the Sun's apparent longitude reaches
 // `longitude` degrees, the one nearest `jdUTNear` (within about half a year).
