@@ -20,8 +20,8 @@
 #include "pictures/EffectBmp.h"
 #include "pictures/GuiApplication.h"
 #include "pictures/Jpeg.h"
-#include "pictures/PngGraphic.h"
 #include "pictures/PictureError.h"
+#include "pictures/png/PngGraphic.h"
 
 namespace koyomaru {
 

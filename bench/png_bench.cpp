@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "pictures/PngGraphic.h"
+#include "pictures/png/PngGraphic.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "pictures/PictureError.h"
-#include "pictures/SPIBmp.h"
-#include "pictures/SPIs.h"
+#include "pictures/spi/SPIBmp.h"
+#include "pictures/spi/SPIs.h"
 
 namespace koyomaru::fuzzing {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "pictures/PictureError.h"
-#include "pictures/PngGraphic.h"
+#include "pictures/png/PngGraphic.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   koyomaru::TPngGraphic png;

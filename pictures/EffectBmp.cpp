@@ -9,9 +9,9 @@
 #include "pictures/Jpeg.h"
 #include "pictures/Mag.h"
 #include "pictures/PictureError.h"
-#include "pictures/PngGraphic.h"
 #include "pictures/Q0Bmp.h"
-#include "pictures/SPIBmp.h"
+#include "pictures/png/PngGraphic.h"
+#include "pictures/spi/SPIBmp.h"
 
 namespace koyomaru {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "pictures/Bitmap.h"
 #include "pictures/Graphic.h"
-#include "pictures/SPIs.h"
+#include "pictures/spi/SPIs.h"
 
 namespace koyomaru {
 

@@ -6,7 +6,7 @@
 
 #include "engine/FileIO.h"
 #include "pictures/EffectBmp.h"
-#include "pictures/PngGraphic.h"
+#include "pictures/png/PngGraphic.h"
 #include "tests/support/PngBuilder.h"
 
 namespace koyomaru {

@@ -3,37 +3,17 @@
 // broken file ends as the table below says.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <optional>
 
-#include "pictures/PngGraphic.h"
+#include "pictures/png/PngGraphic.h"
 #include "tests/support/Fixtures.h"
 
 namespace koyomaru {
 namespace {
 
 using testing::PngSuite;
+using testing::ReadReferenceImage;
 using testing::SuiteNames;
-
-// The reference values as written: 16-bit files hold 16-bit samples.
-std::vector<int> ReferenceSamples(const std::string& name) {
-  std::ifstream in(PngSuite() / "json" / (name + ".json"));
-  std::vector<int> values;
-  int v = 0;
-  bool inNumber = false;
-  char c;
-  while (in.get(c)) {
-    if (c >= '0' && c <= '9') {
-      v = v * 10 + (c - '0');
-      inNumber = true;
-    } else if (inNumber) {
-      values.push_back(v);
-      v = 0;
-      inNumber = false;
-    }
-  }
-  return values;
-}
 
 // What the suite's naming scheme says: "basi0g08" is interlaced (i), colour
 // type 0, 8 bits a sample.
@@ -54,13 +34,13 @@ TEST_P(ValidFile, ColoursMatchReferenceAndAlphaGoesToMask) {
   TPngGraphic png;
   ASSERT_NO_THROW(png.LoadFromFile(PngSuite() / "png" / (name + ".png")));
   const TBitmap& b = png.PictureBitmap();
-  const std::vector<int> ref = ReferenceSamples(name);
+  const std::vector<std::uint16_t> ref = ReadReferenceImage(name).samples;
   ASSERT_EQ(ref.size(), static_cast<std::size_t>(b.Width()) * b.Height() * 4);
   const int shift = facts.depth == 16 ? 8 : 0;
   const bool alphaChannel = (facts.colorType & 4) != 0;
   for (int y = 0; y < b.Height(); ++y)
     for (int x = 0; x < b.Width(); ++x) {
-      const int* p = &ref[(static_cast<std::size_t>(y) * b.Width() + x) * 4];
+      const std::uint16_t* p = &ref[(static_cast<std::size_t>(y) * b.Width() + x) * 4];
       const TColor c = b.PixelColor(x, y);
       ASSERT_EQ(c, RGBColor(p[0] >> shift, p[1] >> shift, p[2] >> shift)) << "pixel " << x << "," << y;
       const int alpha = p[3] >> shift;

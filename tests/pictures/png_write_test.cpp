@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "engine/FileIO.h"
-#include "pictures/PngGraphic.h"
+#include "pictures/png/PngGraphic.h"
 
 namespace koyomaru {
 namespace {

@@ -1,7 +1,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include "pictures/SPIBmp.h"
+#include "pictures/spi/SPIBmp.h"
 #include "tests/support/SpiTestSupport.h"
 
 namespace koyomaru {

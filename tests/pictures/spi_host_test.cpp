@@ -2,8 +2,8 @@
 
 #include <fstream>
 
-#include "pictures/SPIBmp.h"
-#include "pictures/SPIs.h"
+#include "pictures/spi/SPIBmp.h"
+#include "pictures/spi/SPIs.h"
 #include "tests/support/SpiTestSupport.h"
 
 namespace koyomaru {
