@@ -16,7 +16,7 @@ constexpr double kSecondsPerDay = 86400.0;
 constexpr double kDegree = std::numbers::pi / 180.0;
 constexpr double kArcSecond = 1.0 / 3600.0;  // in degrees
 constexpr double kSynodicMonth = 29.530588861;
-constexpr double kLunationZero = 2451550.09766;  // TT of the new moon of 2000-01-06
+constexpr double kLunationZero = 2451550.09766;       // TT of the new moon of 2000-01-06
 constexpr double kAberration = 20.4898 * kArcSecond;  // at 1 AU
 constexpr double kLightKmPerDay = 299792.458 * kSecondsPerDay;
 constexpr double kMoonMeanMotion = 13.176396;  // degrees per day
@@ -76,9 +76,9 @@ TLunarArguments LunarArgumentsAt(double t) {
 double RoughMoonLongitude(double t) {
   const auto [l, d, m, mm, f] = LunarArgumentsAt(t);
   return l + 6.288774 * Sin(mm) + 1.274027 * Sin(2 * d - mm) + 0.658314 * Sin(2 * d) + 0.213618 * Sin(2 * mm) -
-         0.185116 * Sin(m) - 0.114332 * Sin(2 * f) + 0.058793 * Sin(2 * d - 2 * mm) +
-         0.057066 * Sin(2 * d - m - mm) + 0.053322 * Sin(2 * d + mm) + 0.045758 * Sin(2 * d - m) +
-         0.040923 * Sin(m - mm) - 0.034720 * Sin(d) - 0.030383 * Sin(m + mm);
+         0.185116 * Sin(m) - 0.114332 * Sin(2 * f) + 0.058793 * Sin(2 * d - 2 * mm) + 0.057066 * Sin(2 * d - m - mm) +
+         0.053322 * Sin(2 * d + mm) + 0.045758 * Sin(2 * d - m) + 0.040923 * Sin(m - mm) - 0.034720 * Sin(d) -
+         0.030383 * Sin(m + mm);
 }
 
 // The Sun's mean longitude with its equation of the centre and aberration.
@@ -102,9 +102,7 @@ double RoughNewMoonTT(int lunation) {
   return jd;
 }
 
-double RoughSlope(double jdTT) {
-  return Signed(RoughElongation(jdTT + 0.01) - RoughElongation(jdTT - 0.01)) / 0.02;
-}
+double RoughSlope(double jdTT) { return Signed(RoughElongation(jdTT + 0.01) - RoughElongation(jdTT - 0.01)) / 0.02; }
 
 }  // namespace
 
@@ -143,13 +141,9 @@ double DeltaTSeconds(double y) {
   return -20 + 32 * u * u - 0.5628 * (2150 - y);
 }
 
-double TerrestrialFromUniversal(double jdUT) {
-  return jdUT + DeltaTSeconds(DecimalYearOf(jdUT)) / kSecondsPerDay;
-}
+double TerrestrialFromUniversal(double jdUT) { return jdUT + DeltaTSeconds(DecimalYearOf(jdUT)) / kSecondsPerDay; }
 
-double UniversalFromTerrestrial(double jdTT) {
-  return jdTT - DeltaTSeconds(DecimalYearOf(jdTT)) / kSecondsPerDay;
-}
+double UniversalFromTerrestrial(double jdTT) { return jdTT - DeltaTSeconds(DecimalYearOf(jdTT)) / kSecondsPerDay; }
 
 double SunApparentLongitude(double jdTT) {
   ln_helio_posn sun{};
@@ -220,7 +214,8 @@ double JulianDayOf(std::chrono::sys_days date) {
 }
 
 std::chrono::sys_days JstDateOf(double jdUT) {
-  return std::chrono::sys_days{std::chrono::days{static_cast<int>(std::floor(jdUT - kJulianDayOfUnixEpoch + kJstOffsetDays))}};
+  return std::chrono::sys_days{
+      std::chrono::days{static_cast<int>(std::floor(jdUT - kJulianDayOfUnixEpoch + kJstOffsetDays))}};
 }
 
 double MinutesFromJstMidnight(double jdUT) {

@@ -18,7 +18,8 @@ constexpr double kDegreesPerPrincipalTerm = 30.0;
 constexpr double kMeanDaysPerPrincipalTerm = 365.2422 / kMonthsInYear;
 
 double WinterSolsticeOf(int year) {
-  return astro::SolarLongitudeInstant(kWinterSolstice, astro::JulianDayOf(sys_days{::std::chrono::year{year} / December / 21}));
+  return astro::SolarLongitudeInstant(kWinterSolstice,
+                                      astro::JulianDayOf(sys_days{::std::chrono::year{year} / December / 21}));
 }
 
 // The lunation that begins on or before `date` and ends after it.
@@ -32,7 +33,7 @@ int LunationHolding(sys_days date) {
 // One sui: from the month 11 of the solstice of `year` - 1 up to, not
 // including, the month 11 of the solstice of `year`.
 struct TSui {
-  std::vector<sys_days> starts;   // month starts, and the next month 11 last
+  std::vector<sys_days> starts;  // month starts, and the next month 11 last
   std::vector<sys_days> principalTerms;
 };
 
@@ -52,9 +53,8 @@ TSui SuiEndingIn(int year) {
 }
 
 bool HoldsPrincipalTerm(const TSui& sui, std::size_t month) {
-  return std::any_of(sui.principalTerms.begin(), sui.principalTerms.end(), [&](sys_days term) {
-    return term >= sui.starts[month] && term < sui.starts[month + 1];
-  });
+  return std::any_of(sui.principalTerms.begin(), sui.principalTerms.end(),
+                     [&](sys_days term) { return term >= sui.starts[month] && term < sui.starts[month + 1]; });
 }
 
 // Index of the leap month of a sui of thirteen months, or 0 for none

@@ -19,7 +19,7 @@ constexpr int kLunarFirstYear = 1900;
 constexpr int kLunarLastYear = 2100;
 
 struct TLunarDate {
-  int Year = 0;  // the lunar year: months 11 and 12 belong to the year before month 1
+  int Year = 0;   // the lunar year: months 11 and 12 belong to the year before month 1
   int Month = 0;  // 1..12
   bool Leap = false;
   int Day = 0;  // 1..30

@@ -63,14 +63,19 @@ sys_days EquinoxDate(int y, month m, double longitude) {
 void AddWinterAndSpring(THolidayYear& h) {
   const int y = h.Year();
   h.Add(January, 1, "元日");
-  if (y < 2000) h.Add(January, 15, "成人の日");
-  else h.AddMonday(January, 2, "成人の日");
+  if (y < 2000)
+    h.Add(January, 15, "成人の日");
+  else
+    h.AddMonday(January, 2, "成人の日");
   if (y >= 1967) h.Add(February, 11, "建国記念の日");
   if (y >= 2020) h.Add(February, 23, "天皇誕生日");
   if (y > kFirstYear) h.Add(EquinoxDate(y, March, 0.0), "春分の日");
-  if (y <= 1988) h.Add(April, 29, "天皇誕生日");
-  else if (y <= 2006) h.Add(April, 29, "みどりの日");
-  else h.Add(April, 29, "昭和の日");
+  if (y <= 1988)
+    h.Add(April, 29, "天皇誕生日");
+  else if (y <= 2006)
+    h.Add(April, 29, "みどりの日");
+  else
+    h.Add(April, 29, "昭和の日");
   h.Add(May, 3, "憲法記念日");
   if (y >= 2007) h.Add(May, 4, "みどりの日");
   h.Add(May, 5, "こどもの日");

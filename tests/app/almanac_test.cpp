@@ -58,15 +58,15 @@ TEST_P(AlmanacLineTest, LineOfTheDay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Days, AlmanacLineTest,
-    ::testing::Values(
-        AlmanacLineCase{"HolidayAndRokuyo", "2019-05", 31, 0, "2019-05-01\t水\t3/27\t大安\t天皇の即位の日"},
-        AlmanacLineCase{"LeapMonth", "2017-07", 31, 14, "2017-07-15\t土\t閏5/22\t友引\t"},
-        AlmanacLineCase{"LeapEleventh", "2033-12", 31, 21, "2033-12-22\t木\t閏11/1\t大安\t"},
-        AlmanacLineCase{"NewYear", "2026-02", 28, 16, "2026-02-17\t火\t1/1\t先勝\t"},
-        AlmanacLineCase{"WholeYear", "2026", 365, 0, "2026-01-01\t木\t11/13\t大安\t元日"},
-        AlmanacLineCase{"WholeLeapYear", "2024", 366, 365, "2024-12-31\t火\t12/1\t赤口\t"},
-        AlmanacLineCase{"FirstYear", "1900-01", 31, 0, "1900-01-01\t月\t12/1\t赤口\t"},
-        AlmanacLineCase{"LastYear", "2100", 365, 364, "2100-12-31\t金\t12/1\t赤口\t"}),
+    ::testing::Values(AlmanacLineCase{"HolidayAndRokuyo", "2019-05", 31, 0,
+                                      "2019-05-01\t水\t3/27\t大安\t天皇の即位の日"},
+                      AlmanacLineCase{"LeapMonth", "2017-07", 31, 14, "2017-07-15\t土\t閏5/22\t友引\t"},
+                      AlmanacLineCase{"LeapEleventh", "2033-12", 31, 21, "2033-12-22\t木\t閏11/1\t大安\t"},
+                      AlmanacLineCase{"NewYear", "2026-02", 28, 16, "2026-02-17\t火\t1/1\t先勝\t"},
+                      AlmanacLineCase{"WholeYear", "2026", 365, 0, "2026-01-01\t木\t11/13\t大安\t元日"},
+                      AlmanacLineCase{"WholeLeapYear", "2024", 366, 365, "2024-12-31\t火\t12/1\t赤口\t"},
+                      AlmanacLineCase{"FirstYear", "1900-01", 31, 0, "1900-01-01\t月\t12/1\t赤口\t"},
+                      AlmanacLineCase{"LastYear", "2100", 365, 364, "2100-12-31\t金\t12/1\t赤口\t"}),
     [](const ::testing::TestParamInfo<AlmanacLineCase>& info) { return std::string(info.param.name); });
 
 TEST(AlmanacTest, EveryLineHasFiveFields) {
@@ -79,17 +79,17 @@ TEST(AlmanacTest, EveryLineHasFiveFields) {
 }
 
 TEST(AlmanacTest, PeriodsOutsideTheComputedYearsAreUsageErrors) {
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"--almanac"},
-           {"--almanac", "1899"},
-           {"--almanac", "1899-12"},
-           {"--almanac", "2101-01"},
-           {"--almanac", "2026-13"},
-           {"--almanac", "2026-0"},
-           {"--almanac", "2026-1x"},
-           {"--almanac", "-2026"},
-           {"--almanac", "2026", "2027"},
-           {"--almanac", "2026", "--settings", "k.ini"}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--almanac"},
+                                             {"--almanac", "1899"},
+                                             {"--almanac", "1899-12"},
+                                             {"--almanac", "2101-01"},
+                                             {"--almanac", "2026-13"},
+                                             {"--almanac", "2026-0"},
+                                             {"--almanac", "2026-1x"},
+                                             {"--almanac", "-2026"},
+                                             {"--almanac", "2026", "2027"},
+                                             {"--almanac", "2026", "--settings", "k.ini"}}) {
     BatchRun run = Batch(args);
     EXPECT_EQ(run.status, kBatchUsageError) << args.size() << " " << (args.size() > 1 ? args[1] : "");
     EXPECT_TRUE(run.lines.empty());

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <string>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "engine/Astronomy.h"
@@ -24,8 +24,8 @@ using namespace std::chrono;
 std::string Iso(sys_days d) {
   const year_month_day date{d};
   char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
-                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                static_cast<unsigned>(date.day()));
   return text;
 }
 
@@ -77,8 +77,10 @@ struct NewYearCase {
 };
 
 TEST(LunarCalendarTest, NewYearsDays) {
-  const NewYearCase cases[] = {{2023, 2023y / January / 22}, {2024, 2024y / February / 10},
-                               {2025, 2025y / January / 29}, {2026, 2026y / February / 17}};
+  const NewYearCase cases[] = {{2023, 2023y / January / 22},
+                               {2024, 2024y / February / 10},
+                               {2025, 2025y / January / 29},
+                               {2026, 2026y / February / 17}};
   for (const NewYearCase& c : cases) {
     EXPECT_EQ(LunarDateOf(c.firstDay), (TLunarDate{c.lunarYear, 1, false, 1})) << c.lunarYear;
     const sys_days eve = sys_days{c.firstDay} - days{1};
@@ -100,8 +102,9 @@ TEST(LunarCalendarTest, LeapMonths) {
   for (const LeapCase& c : cases) {
     const TLunarCalendar calendar(c.gregorianYear, c.gregorianYear);
     std::vector<TLunarMonth> leaps;
-    std::copy_if(calendar.Months().begin(), calendar.Months().end(), std::back_inserter(leaps),
-                 [&](const TLunarMonth& m) { return m.Leap && year_month_day{m.Start}.year() == year{c.gregorianYear}; });
+    std::copy_if(
+        calendar.Months().begin(), calendar.Months().end(), std::back_inserter(leaps),
+        [&](const TLunarMonth& m) { return m.Leap && year_month_day{m.Start}.year() == year{c.gregorianYear}; });
     ASSERT_EQ(leaps.size(), 1u) << c.name;
     EXPECT_EQ(leaps[0].Month, c.leapMonth) << c.name;
     EXPECT_EQ(year_month_day{leaps[0].Start}, c.start) << c.name;
@@ -187,8 +190,8 @@ class TKoreanCalendar {
  public:
   TKoreanCalendar() {
     UErrorCode status = U_ZERO_ERROR;
-    calendar_.reset(icu::Calendar::createInstance(icu::TimeZone::getGMT()->clone(),
-                                                  icu::Locale("ko_KR@calendar=dangi"), status));
+    calendar_.reset(
+        icu::Calendar::createInstance(icu::TimeZone::getGMT()->clone(), icu::Locale("ko_KR@calendar=dangi"), status));
     if (U_FAILURE(status)) throw std::runtime_error("no Korean calendar in ICU");
   }
   TIcuDate DateOf(sys_days d) {
@@ -262,9 +265,8 @@ TEST(LunarCalendarTest, AgreesWithIcuKoreanCalendarFrom1912To2100) {
   }
   for (const auto& [from, to] : stretches) {
     const TNearMidnight cause = EventNearestMidnight(from, to);
-    std::cout << "differs " << Iso(from) << " to " << Iso(to) << ": " << cause.event << " "
-              << cause.minutes << " min from JST midnight on " << Iso(astro::JstDateOf(cause.instant))
-              << "\n";
+    std::cout << "differs " << Iso(from) << " to " << Iso(to) << ": " << cause.event << " " << cause.minutes
+              << " min from JST midnight on " << Iso(astro::JstDateOf(cause.instant)) << "\n";
     EXPECT_LT(cause.minutes, kIcuToleranceMinutes) << Iso(from) << " to " << Iso(to);
   }
   EXPECT_LT(stretches.size(), 40u);
