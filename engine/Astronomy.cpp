@@ -78,7 +78,10 @@ double RoughMoonLongitude(double t) {
   return l + 6.288774 * Sin(mm) + 1.274027 * Sin(2 * d - mm) + 0.658314 * Sin(2 * d) + 0.213618 * Sin(2 * mm) -
          0.185116 * Sin(m) - 0.114332 * Sin(2 * f) + 0.058793 * Sin(2 * d - 2 * mm) + 0.057066 * Sin(2 * d - m - mm) +
          0.053322 * Sin(2 * d + mm) + 0.045758 * Sin(2 * d - m) + 0.040923 * Sin(m - mm) - 0.034720 * Sin(d) -
-         0.030383 * Sin(m + mm);
+         0.030383 * Sin(m + mm) + 0.015327 * Sin(2 * d - 2 * f) - 0.012528 * Sin(mm + 2 * f) +
+         0.010980 * Sin(mm - 2 * f) + 0.010675 * Sin(4 * d - mm) + 0.010034 * Sin(3 * mm) +
+         0.008548 * Sin(4 * d - 2 * mm) - 0.007888 * Sin(2 * d + m - mm) - 0.006766 * Sin(2 * d + m) -
+         0.005163 * Sin(mm - d) + 0.004987 * Sin(d + m) + 0.004036 * Sin(2 * d - m + mm);
 }
 
 // The Sun's mean longitude with its equation of the centre and aberration.
@@ -191,11 +194,12 @@ std::chrono::sys_days NewMoonJstDate(int lunation) {
   const double roughTT = RoughNewMoonTT(lunation);
   const double rough = UniversalFromTerrestrial(roughTT);
   if (MinutesFromJstMidnight(rough) > kRoughMarginMinutes) return JstDateOf(rough);
-  // One step of the full theory lands within seconds; only an instant that
-  // close to midnight needs the rest.
-  const double refined = UniversalFromTerrestrial(roughTT - Elongation(roughTT) / RoughSlope(roughTT));
-  if (MinutesFromJstMidnight(refined) > 1.0) return JstDateOf(refined);
-  return JstDateOf(NewMoonInstant(lunation));
+  // One step of the full theory lands within seconds, a second within a
+  // fraction of one; only an instant that close to midnight needs it.
+  const double slope = RoughSlope(roughTT);
+  double jd = roughTT - Elongation(roughTT) / slope;
+  if (MinutesFromJstMidnight(UniversalFromTerrestrial(jd)) < 1.0) jd -= Elongation(jd) / slope;
+  return JstDateOf(UniversalFromTerrestrial(jd));
 }
 
 double SolarLongitudeInstant(double longitude, double jdUTNear) {
