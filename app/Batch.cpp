@@ -10,10 +10,12 @@
 #include <iostream>
 #include <optional>
 
+#include "app/Almanac.h"
 #include "app/Drawing.h"
 #include "app/Settings.h"
 #include "app/SettingsLocation.h"
 #include "engine/FileIO.h"
+#include "engine/LunarCalendar.h"
 #include "pictures/BitmapCanvas.h"
 #include "pictures/EffectBmp.h"
 #include "pictures/GuiApplication.h"
@@ -30,6 +32,7 @@ const char* const kBatchUsage =
     "       koyomaru --render --layout [IN] [--settings FILE] [--month YYYY-MM]\n"
     "       koyomaru --convert IN OUT [--quality N] [--progressive]\n"
     "       koyomaru --formats\n"
+    "       koyomaru --almanac YYYY-MM|YYYY\n"
     "       koyomaru --help\n"
     "OUT is written as BMP, JPEG or PNG by its extension (.bmp, .jpg, .jpeg, .png).\n";
 
@@ -37,7 +40,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Command { Help, Render, Layout, Convert, Formats };
+enum class Command { Help, Render, Layout, Convert, Formats, Almanac };
 
 struct Options {
   Command command = Command::Help;
@@ -46,6 +49,8 @@ struct Options {
   std::optional<std::chrono::year_month> month;
   int quality = 90;
   bool progressive = false;
+  int almanacYear = 0;
+  std::optional<unsigned> almanacMonth;  // none: the whole year
 };
 
 struct UsageError {
@@ -71,6 +76,23 @@ std::chrono::year_month ParseMonth(const std::string& text) {
   return std::chrono::year{*y} / std::chrono::month{static_cast<unsigned>(*m)};
 }
 
+// YYYY-MM or YYYY, within the years the old calendar is computed for.
+Options ParseAlmanac(const std::vector<std::string>& args) {
+  const std::string text = args.size() == 2 ? args[1] : std::string();
+  const auto dash = text.find('-');
+  const std::optional<int> y = ParseInt(std::string_view(text).substr(0, dash));
+  std::optional<int> m;
+  if (dash != std::string::npos) m = ParseInt(std::string_view(text).substr(dash + 1));
+  if (args.size() != 2 || !y || *y < kLunarFirstYear || *y > kLunarLastYear ||
+      (dash != std::string::npos && (!m || *m < 1 || *m > 12)))
+    throw UsageError{"--almanac takes YYYY-MM or YYYY with a year from 1900 to 2100"};
+  Options o;
+  o.command = Command::Almanac;
+  o.almanacYear = *y;
+  if (m) o.almanacMonth = static_cast<unsigned>(*m);
+  return o;
+}
+
 Options Parse(const std::vector<std::string>& args) {
   Options o;
   if (args.empty()) return o;
@@ -82,6 +104,7 @@ Options Parse(const std::vector<std::string>& args) {
   };
   const std::string& first = args[0];
   if (first == "--help" || first == "-h") return o;
+  if (first == "--almanac") return ParseAlmanac(args);
   if (first == "--render") o.command = Command::Render;
   else if (first == "--convert") o.command = Command::Convert;
   else if (first == "--formats") o.command = Command::Formats;
@@ -177,7 +200,7 @@ void LoadPicture(TEffectBitmap& image, const std::string& in, std::ostream& err)
 }
 
 int Convert(const Options& o, std::ostream& err) {
-  TEffectBitmap image;
+  TEffectBitmap image(UserWorkingImageOptions());
   LoadPicture(image, o.in, err);
   SavePicture(image.Bitmap(), o.out, o);
   return kBatchOk;
@@ -242,20 +265,12 @@ DrawingInputs ReadDrawingInputs(const Options& o) {
 
 std::chrono::year_month_day MonthToDraw(const TSettings& s) { return s.MonthToDraw(LocalToday()) / 1; }
 
-// The window limits the picture positions to the picture's size.
-void LimitPositions(TSettings& s, const TBitmap& picture) {
-  s.Left = std::clamp(s.Left, 0, picture.Width());
-  s.Top = std::clamp(s.Top, 0, picture.Height());
-  s.MemoLeft = std::clamp(s.MemoLeft, 0, picture.Width());
-  s.MemoTop = std::clamp(s.MemoTop, 0, picture.Height());
-}
-
 // Decoding a large picture and starting the font machinery (fontconfig,
-// the font files) are independent, so they run side by side.  The
-// application object exists before the second thread starts.
+// the font files) are independent, so they run side by side.  main made
+// the application object before the second thread starts.
 void LoadPictureWhileFontsStart(TEffectBitmap& image, const std::string& in, const TFont& font,
                                 std::ostream& err) {
-  EnsureGuiApplication();
+  RequireGuiApplication();
   auto loading = std::async(std::launch::async, [&] { LoadPicture(image, in, err); });
   QFontMetrics(MakeQFont(font)).height();
   loading.get();
@@ -264,9 +279,9 @@ void LoadPictureWhileFontsStart(TEffectBitmap& image, const std::string& in, con
 int Render(const Options& o, std::ostream& err) {
   if (o.memo && o.memo->empty()) throw UsageError{"メモがありません"};
   DrawingInputs in = ReadDrawingInputs(o);
-  TEffectBitmap image;
+  TEffectBitmap image(UserWorkingImageOptions());
   LoadPictureWhileFontsStart(image, o.in, o.memo ? in.settings.MemoFont : in.settings.CalendarFont, err);
-  LimitPositions(in.settings, image.Bitmap());
+  LimitPositions(in.settings, image.Width(), image.Height());
   TBitmapCanvas canvas(image.Bitmap());
   if (o.memo)
     DrawMemo(canvas, in.settings, *o.memo);
@@ -278,10 +293,10 @@ int Render(const Options& o, std::ostream& err) {
 
 int Layout(const Options& o, std::ostream& out, std::ostream& err) {
   DrawingInputs in = ReadDrawingInputs(o);
-  TEffectBitmap image;
+  TEffectBitmap image(UserWorkingImageOptions());
   if (!o.in.empty()) {
     LoadPicture(image, o.in, err);
-    LimitPositions(in.settings, image.Bitmap());
+    LimitPositions(in.settings, image.Width(), image.Height());
   } else {
     image.Bitmap().SetSize(1, 1, 24);  // text is measured, never drawn
   }
@@ -293,7 +308,7 @@ int Layout(const Options& o, std::ostream& out, std::ostream& err) {
 }
 
 int Formats(std::ostream& out) {
-  TEffectBitmap image;
+  TEffectBitmap image(UserWorkingImageOptions());
   for (const TPictureFormat& f : image.Formats()) out << f.Extension << '\t' << f.Description << '\n';
   return kBatchOk;
 }
@@ -321,6 +336,7 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
       case Command::Formats: return Formats(out);
       case Command::Render: return Render(o, err);
       case Command::Layout: return Layout(o, out, err);
+      case Command::Almanac: WriteAlmanac(out, o.almanacYear, o.almanacMonth); return kBatchOk;
     }
   } catch (const UsageError& e) {
     err << "koyomaru: " << e.message << "\n" << kBatchUsage;

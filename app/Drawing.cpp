@@ -1,5 +1,8 @@
 #include "app/Drawing.h"
 
+#include "engine/LunarCalendar.h"
+#include "engine/NationalHolidays.h"
+
 namespace koyomaru {
 namespace {
 
@@ -12,12 +15,12 @@ CalendarStyle CalendarStyleOf(const TSettings& s) {
   style.H_Space = static_cast<std::uint8_t>(s.H_Space);
   style.V_Space = static_cast<std::uint8_t>(s.V_Space);
   style.YearType = InRangeOrFirst(s.YearType, kYearTypeCount);
-  style.YearNum = InRangeOrFirst(s.YearNum, kNumeralCount);
+  style.YearNum = InRangeOrFirst(s.YearNum, kNumeralStyleCount);
   style.Nen = s.Nen;
   style.MonthType = InRangeOrFirst(s.MonthType, kMonthTypeCount);
-  style.MonthNum = InRangeOrFirst(s.MonthNum, kNumeralCount);
+  style.MonthNum = InRangeOrFirst(s.MonthNum, kNumeralStyleCount);
   style.WeekType = InRangeOrFirst(s.WeekType, kWeekTypeCount);
-  style.DayType = InRangeOrFirst(s.DayType, kNumeralCount);
+  style.DayType = InRangeOrFirst(s.DayType, kNumeralStyleCount);
   style.WeekColor = s.WeekColor;
   style.HolidayColor = s.HolidayColor;
   style.SaturdayColor = s.SaturdayColor;
@@ -29,12 +32,32 @@ CalendarStyle CalendarStyleOf(const TSettings& s) {
   return style;
 }
 
+Kyureki RokuyoTableToDraw(const TSettings& s, std::chrono::year_month month) {
+  if (!s.AutoRokuyo) return s.Kyureki;
+  return RokuyoTableOf(month).value_or(s.Kyureki);
+}
+
+DayList HolidaysToDraw(const TSettings& s, std::chrono::year_month month, const DayList& holidays) {
+  if (!s.NationalHolidays || !month.ok()) return holidays;
+  DayList merged = holidays;
+  for (const TNationalHoliday& holiday : NationalHolidaysOf(month)) {
+    const std::chrono::year_month_day date{holiday.Date};
+    merged.Lines.push_back(DayKey(static_cast<int>(static_cast<unsigned>(date.month())),
+                                  static_cast<int>(static_cast<unsigned>(date.day()))) +
+                           holiday.Name);
+  }
+  return merged;
+}
+
 void DrawCalendar(Canvas& canvas, const TSettings& s, std::chrono::year_month_day date, const DayList& holidays,
                   const DayList& schedules, const TPassObserver& beforePass) {
   const CalendarStyle style = CalendarStyleOf(s);
+  const std::chrono::year_month month = date.year() / date.month();
+  const Kyureki rokuyo = RokuyoTableToDraw(s, month);
+  const DayList holidaysToDraw = HolidaysToDraw(s, month, holidays);
   auto pass = [&](int x, int y, const TFont& font, const CalendarStyle& passStyle) {
     if (beforePass) beforePass(MeasureCalendar(canvas, y, font, passStyle));
-    DrawMonthCalendar(canvas, x, y, font, date, passStyle, s.Kyureki, holidays, schedules);
+    DrawMonthCalendar(canvas, x, y, font, date, passStyle, rokuyo, holidaysToDraw, schedules);
   };
   if (s.Shadow) {
     TFont font = s.CalendarFont;

@@ -59,16 +59,17 @@ void ReadCalendar(const TIniGT& ini, TSettings& s) {
   s.Italic = ini.ReadBool(kCalendar, "Italic", s.Italic);
   s.ShadowColor = ini.ReadInteger(kCalendar, "ShadowColor", s.ShadowColor);
   s.YearType = ListIndex(ini.ReadInteger(kCalendar, "YearType", s.YearType), kYearTypeCount);
-  s.YearNum = ListIndex(ini.ReadInteger(kCalendar, "YearNum", s.YearNum), kNumeralCount);
+  s.YearNum = ListIndex(ini.ReadInteger(kCalendar, "YearNum", s.YearNum), kNumeralStyleCount);
   s.Nen = ini.ReadBool(kCalendar, "Nen", s.Nen);
   s.MonthType = ListIndex(ini.ReadInteger(kCalendar, "MonthType", s.MonthType), kMonthTypeCount);
-  s.MonthNum = ListIndex(ini.ReadInteger(kCalendar, "MonthNum", s.MonthNum), kNumeralCount);
+  s.MonthNum = ListIndex(ini.ReadInteger(kCalendar, "MonthNum", s.MonthNum), kNumeralStyleCount);
   s.WeekType = ListIndex(ini.ReadInteger(kCalendar, "WeekType", s.WeekType), kWeekTypeCount);
-  s.DayType = ListIndex(ini.ReadInteger(kCalendar, "DayType", s.DayType), kNumeralCount);
+  s.DayType = ListIndex(ini.ReadInteger(kCalendar, "DayType", s.DayType), kNumeralStyleCount);
   ini.ReadFont(kCalendar, "Font", s.CalendarFont);
   s.ShowHoliday = ini.ReadBool(kCalendar, "ShowHoliday", s.ShowHoliday);
   s.ShowHolidayName = ini.ReadBool(kCalendar, "ShowHolidayName", s.ShowHolidayName);
   s.ShowName = ini.ReadBool(kCalendar, "ShowName", s.ShowName);
+  s.NationalHolidays = ini.ReadBool(kCalendar, "NationalHolidays", s.NationalHolidays);
 }
 
 void ReadMemo(const TIniGT& ini, TSettings& s) {
@@ -107,6 +108,7 @@ void WriteCalendar(TIniGT& ini, const TSettings& s) {
   ini.WriteBool(kCalendar, "ShowHoliday", s.ShowHoliday);
   ini.WriteBool(kCalendar, "ShowHolidayName", s.ShowHolidayName);
   ini.WriteBool(kCalendar, "ShowName", s.ShowName);
+  ini.WriteBool(kCalendar, "NationalHolidays", s.NationalHolidays);
 }
 
 void WriteMemo(TIniGT& ini, const TSettings& s) {
@@ -130,6 +132,7 @@ void ReadAll(const TIniGT& ini, year_month_day today, TSettings& s) {
   s.Rokuyo = ini.ReadBool(kCalendar, "Rokuyo", s.Rokuyo);
   s.RokuyoType = ListIndex(ini.ReadInteger(kCalendar, "RokuyoType", s.RokuyoType), kRokuyoTypeCount);
   ReadKyureki(ini, s.Kyureki);
+  s.AutoRokuyo = ini.ReadBool(kCalendar, "AutoRokuyo", s.AutoRokuyo);
   ReadCalendar(ini, s);
   ReadMemo(ini, s);
 }
@@ -204,9 +207,17 @@ void SaveSettings(TIniGT& ini, const TSettings& s) {
     out.WriteInteger(kCalendar, "RokuyoType", s.RokuyoType);
     for (std::size_t day = 1; day <= s.Kyureki.size(); ++day)
       out.WriteInteger(kKyureki, std::to_string(day), s.Kyureki[day - 1]);
+    out.WriteBool(kCalendar, "AutoRokuyo", s.AutoRokuyo);
     WriteCalendar(out, s);
     WriteMemo(out, s);
   });
+}
+
+void LimitPositions(TSettings& s, int pictureWidth, int pictureHeight) {
+  s.Left = std::clamp(s.Left, 0, std::max(0, pictureWidth));
+  s.Top = std::clamp(s.Top, 0, std::max(0, pictureHeight));
+  s.MemoLeft = std::clamp(s.MemoLeft, 0, std::max(0, pictureWidth));
+  s.MemoTop = std::clamp(s.MemoTop, 0, std::max(0, pictureHeight));
 }
 
 }  // namespace koyomaru

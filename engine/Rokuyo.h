@@ -14,11 +14,17 @@ namespace koyomaru {
 using Kyureki = std::array<std::uint8_t, 31>;
 
 constexpr int kRokuyoCycle = 6;
+// Name tables, one per item of the rokuyo style list.
+constexpr int kRokuyoTypeCount = 3;
 
 // Gives day `day` the value `value` and restarts the cycle there: days
 // day, day + 1, ... 31 get value, value + 1, ... modulo 6.  Earlier days keep
 // theirs.  A day outside 1..31 or a value outside 0..5 changes nothing.
 void FillKyureki(Kyureki& table, int day, int value);
+
+// The name of rokuyo value 0..5 in name table `rokuyoType` 0..2, or empty
+// for arguments outside their ranges.
+std::string RokuyoName(int value, int rokuyoType);
 
 // The two-kanji label of `day` in name table `rokuyoType` 0..2, or empty for
 // arguments outside their ranges.

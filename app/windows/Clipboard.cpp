@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
-#include "app/windows/ImageBridge.h"
+#include "pictures/QtImage.h"
 
 namespace koyomaru {
 
@@ -20,12 +20,11 @@ bool TQtClipboard::HasOtherPicture() const { return false; }
 std::optional<TBitmap> TQtClipboard::GetBitmap() const {
   const QImage image = QGuiApplication::clipboard()->image();
   if (image.isNull()) return std::nullopt;
-  return BitmapFromImage(image);
+  return FromQImage(image);
 }
 
 void TQtClipboard::SetBitmap(const TBitmap& bitmap) {
-  // The view shares the bitmap's memory; the clipboard keeps its own copy.
-  QGuiApplication::clipboard()->setImage(ImageView(bitmap).copy());
+  QGuiApplication::clipboard()->setImage(ToQImage(bitmap));
 }
 
 }  // namespace koyomaru

@@ -6,13 +6,13 @@
 
 namespace koyomaru {
 
-class TQtClipboard : public TClipboardSource {
+class TQtClipboard : public TClipboardSource, public TClipboardTarget {
  public:
   bool HasBitmap() const override;
   bool HasOtherPicture() const override;
   std::optional<TBitmap> GetBitmap() const override;
   // An 8-bit picture goes as an indexed image with its palette.
-  void SetBitmap(const TBitmap& bitmap);
+  void SetBitmap(const TBitmap& bitmap) override;
 };
 
 }  // namespace koyomaru

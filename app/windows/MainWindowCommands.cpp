@@ -18,8 +18,10 @@
 #include "app/windows/AboutDialog.h"
 #include "app/windows/Clipboard.h"
 #include "app/windows/ColorPanel.h"
+#include "app/windows/DayEdit.h"
 #include "app/windows/FontDialog.h"
 #include "app/windows/JpegSave.h"
+#include "app/windows/Kyureki.h"
 #include "app/windows/MainWindow.h"
 #include "app/windows/PictureDialogs.h"
 #include "app/windows/PreviewWindow.h"
@@ -40,6 +42,7 @@ TForm1::TForm1(const TSettingsLocation& location, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       location_(location),
+      image_(UserWorkingImageOptions()),
       clipboard_(std::make_unique<TQtClipboard>()) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Koyomaru"));
@@ -255,10 +258,16 @@ void TForm1::pnlWeekColorClick(TColorPanel& panel) {
 
 void TForm1::edtYearChange() { ShowChosenMonth(true); }
 
-// The list and rokuyo editors arrive with their own dialogs.
-void TForm1::btnKyurekiClick() {}
-void TForm1::btnEditHolidayClick() {}
-void TForm1::btnEditScheduleClick() {}
+void TForm1::btnKyurekiClick() { EditKyureki(this, kyureki_); }
+
+// The editors write their files themselves, on OK.
+void TForm1::btnEditHolidayClick() {
+  EditDayList(this, TDayListKind::Holiday, holidayList_, location_.HolidayFile());
+}
+
+void TForm1::btnEditScheduleClick() {
+  EditDayList(this, TDayListKind::Schedule, scheduleList_, location_.ScheduleFile());
+}
 
 void TForm1::AddToRecentFiles(const QString& fileName) { HistoryMenu1->AddHistory(fileName); }
 

@@ -12,8 +12,8 @@
 #include <QScrollArea>
 #include <QUrl>
 
-#include "app/windows/ImageBridge.h"
 #include "app/windows/MainWindow.h"
+#include "pictures/QtImage.h"
 
 namespace koyomaru {
 
@@ -32,7 +32,7 @@ TPreviewImage::TPreviewImage(TfrmCanvas& canvas, QWidget* parent) : QWidget(pare
 }
 
 void TPreviewImage::SetPicture(const TBitmap& picture) {
-  view_ = ImageView(picture);
+  view_ = BitmapView(picture);
   setAccessibleDescription(QStringLiteral("%1 × %2").arg(picture.Width()).arg(picture.Height()));
   resize(view_.size());
   update();

@@ -17,13 +17,13 @@
 
 #include "app/Batch.h"
 #include "app/Settings.h"
-#include "app/windows/ImageBridge.h"
 #include "app/windows/JpegSave.h"
 #include "app/windows/MainWindow.h"
 #include "app/windows/PictureDialogs.h"
 #include "app/windows/PreviewWindow.h"
 #include "components/IniGT.h"
 #include "engine/FileIO.h"
+#include "pictures/QtImage.h"
 #include "tests/support/WindowTestSupport.h"
 
 using namespace koyomaru;
@@ -354,7 +354,7 @@ class MainWindowTest : public QObject {
     const QImage copied = QGuiApplication::clipboard()->image();
     QCOMPARE(copied.size(), QSize(300, 200));
     // The copy holds the drawing even though it was not renewed.
-    QCOMPARE(copied.convertToFormat(QImage::Format_RGB888), ImageView(form.Preview().Picture()).convertToFormat(QImage::Format_RGB888));
+    QCOMPARE(copied.convertToFormat(QImage::Format_RGB888), BitmapView(form.Preview().Picture()).convertToFormat(QImage::Format_RGB888));
     QVERIFY(form.Preview().Picture() != form.WorkingImage().Bitmap());
   }
 

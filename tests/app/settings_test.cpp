@@ -56,6 +56,7 @@ TSettings FirstStartSettings() {
   s.Rokuyo = true;
   s.RokuyoType = 0;
   s.Kyureki.fill(0);
+  s.AutoRokuyo = true;
   s.Left = 16;
   s.Top = 8;
   s.H_Space = 24;
@@ -72,6 +73,7 @@ TSettings FirstStartSettings() {
   s.Nen = true;
   s.CalendarFont = s.MemoFont = TFont{"ＭＳ Ｐゴシック", 9, clWindowText, 0, DEFAULT_CHARSET, 0};
   s.ShowHoliday = s.ShowHolidayName = s.ShowName = true;
+  s.NationalHolidays = true;
   s.MemoHistory.clear();
   s.MemoLeft = 32;
   s.MemoTop = 32;
@@ -109,11 +111,11 @@ TEST_F(SettingsTest, FirstSaveWritesKeysInOrder) {
   };
   EXPECT_EQ(Raw(),
             "[Form]\r\nLeft=64\r\nTop=48\r\n"
-            "[Calendar]\r\nUseToday=1\r\nDate=36526\r\nRokuyo=1\r\nRokuyoType=0\r\n"
+            "[Calendar]\r\nUseToday=1\r\nDate=36526\r\nRokuyo=1\r\nRokuyoType=0\r\nAutoRokuyo=1\r\n"
             "Left=16\r\nTop=8\r\nH_Space=24\r\nV_Space=8\r\nWeekColor=16777215\r\nHolidayColor=255\r\n"
             "SaturdayColor=8388608\r\nShadow=1\r\nOffsetLeft=1\r\nOffsetTop=1\r\nItalic=1\r\nShadowColor=0\r\n"
             "YearType=0\r\nYearNum=0\r\nNen=1\r\nMonthType=0\r\nMonthNum=0\r\nWeekType=0\r\nDayType=0\r\n" +
-                font("Font") + "ShowHoliday=1\r\nShowHolidayName=1\r\nShowName=1\r\n" + "[Kyureki]\r\n" +
+                font("Font") + "ShowHoliday=1\r\nShowHolidayName=1\r\nShowName=1\r\nNationalHolidays=1\r\n" + "[Kyureki]\r\n" +
                 KyurekiKeys() + "[Memo]\r\nMemo.Count=0\r\nLeft=32\r\nTop=32\r\n" + font("Font") +
                 "Shadow=1\r\nOffsetLeft=1\r\nOffsetTop=1\r\nItalic=1\r\nShadowColor=0\r\n");
 }
@@ -151,6 +153,8 @@ TSettings EverythingChanged() {
   s.ShowHoliday = false;
   s.ShowHolidayName = false;
   s.ShowName = false;
+  s.AutoRokuyo = false;
+  s.NationalHolidays = false;
   s.MemoHistory = {"お知らせ", " 前後に空白 ", "", "\"引用\""};
   s.MemoLeft = 40;
   s.MemoTop = 70;
@@ -170,6 +174,22 @@ TEST_F(SettingsTest, SaveAndLoadChangeNothing) {
   EXPECT_EQ(Load(), s);
   SaveSettings(ini_, Load());
   EXPECT_EQ(Raw(), first);
+}
+
+// Files of earlier versions lack the two keys of the computed calendar;
+// they read as on, and the keys beside them keep their meaning.
+TEST_F(SettingsTest, ComputedCalendarKeysDefaultToOn) {
+  WriteRaw("[Calendar]\r\nRokuyo=0\r\nShowHoliday=0\r\n");
+  TSettings s = Load();
+  EXPECT_TRUE(s.AutoRokuyo);
+  EXPECT_TRUE(s.NationalHolidays);
+  EXPECT_FALSE(s.Rokuyo);
+  EXPECT_FALSE(s.ShowHoliday);
+  WriteRaw("[Calendar]\r\nAutoRokuyo=0\r\nNationalHolidays=0\r\n");
+  s = Load();
+  EXPECT_FALSE(s.AutoRokuyo);
+  EXPECT_FALSE(s.NationalHolidays);
+  EXPECT_TRUE(s.Rokuyo);
 }
 
 TEST_F(SettingsTest, HandWrittenCp932FileReadsExactly) {
@@ -389,6 +409,32 @@ INSTANTIATE_TEST_SUITE_P(Dates, DayNumberTest,
                                            DayNumberCase{"Year9999", year{9999} / December / 31, 2958465}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The next calendar day, counted on the month's own last day rather than
+// through sys_days, so the walk does not lean on the code under test.
+year_month_day NextDay(year_month_day date) {
+  if (date.day() < (date.year() / date.month() / last).day()) return date.year() / date.month() / (date.day() + days{1});
+  const year_month next = date.year() / date.month() + months{1};
+  return next / 1;
+}
+
+TEST(DayNumberWalk, EveryDayFrom1900To2100FollowsTheOneBefore) {
+  year_month_day date = year{1900} / January / 1;
+  std::int32_t number = DayNumberOf(date);
+  ASSERT_EQ(number, 2);
+  weekday previous = Monday;  // 1900-01-01
+  ASSERT_EQ(weekday{sys_days{date}}, previous);
+  const year_month_day end = year{2100} / December / 31;
+  while (date != end) {
+    date = NextDay(date);
+    ASSERT_TRUE(date.ok()) << static_cast<int>(date.year());
+    ASSERT_EQ(DayNumberOf(date), ++number) << static_cast<int>(date.year()) << "-" << static_cast<unsigned>(date.month());
+    ASSERT_EQ(DateOfDayNumber(number), date) << number;
+    ASSERT_EQ(weekday{sys_days{date}}, previous + days{1}) << number;
+    previous = weekday{sys_days{date}};
+  }
+  EXPECT_EQ(number, 73415) << "2100-12-31";
+}
+
 TEST(DayNumberRange, OutsideYearsOneTo9999HasNoDate) {
   EXPECT_EQ(DateOfDayNumber(-693594), std::nullopt);
   EXPECT_EQ(DateOfDayNumber(2958466), std::nullopt);
@@ -432,6 +478,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "/home/u/.config/koyomaru/koyomaru.ini", "/home/u/.config/koyomaru"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(SettingsLocation, WithoutAHomeTheSettingsStayBesideTheProgram) {
+  TSettingsEnvironment env{"/usr/bin/koyomaru", "", "", [](const fs::path&) { return false; }};
+  EXPECT_EQ(UserConfigFolder(env), std::nullopt);
+  EXPECT_EQ(DefaultSettingsLocation(env).IniFile, fs::path("/usr/bin/koyomaru.ini"));
+  EXPECT_EQ(RegistryFilePath(env), std::nullopt);
+  EXPECT_EQ(SusiePluginFolder(env), fs::path());
+}
+
 TEST(SettingsLocationOf, ListsComeFromTheIniFolder) {
   EXPECT_EQ(SettingsLocationOf("/data/my.ini").ListFolder, fs::path("/data"));
   EXPECT_EQ(SettingsLocationOf("my.ini").ListFolder, fs::path("."));
@@ -447,6 +501,61 @@ TEST_F(SettingsTest, InstalledProgramSavesIntoNewUserFolder) {
   SaveSettings(ini, FirstStartSettings());
   EXPECT_EQ(LoadSettings(ini, kToday), FirstStartSettings());
   EXPECT_TRUE(fs::is_directory(dir_ / "config" / "koyomaru"));
+}
+
+// ---- The user's plug-in folder -------------------------------------------------
+
+class PluginFolderTest : public ::testing::Test, protected SettingsFolder {
+ protected:
+  void SetUp() override { MakeFolder(); }
+  void TearDown() override { RemoveFolder(); }
+  TSettingsEnvironment Environment() const {
+    return {"/usr/bin/koyomaru", (dir_ / "config").string(), "/nonexistent", [](const fs::path&) { return false; }};
+  }
+  void WriteRegistry(std::string_view text) {
+    fs::create_directories(dir_ / "config" / "koyomaru");
+    WriteFileAtomically(dir_ / "config" / "koyomaru" / "registry.ini", text);
+  }
+};
+
+TEST_F(PluginFolderTest, ReadFromTheRegistryFileBesideTheSettings) {
+  EXPECT_EQ(RegistryFilePath(Environment()), dir_ / "config" / "koyomaru" / "registry.ini");
+  EXPECT_EQ(SusiePluginFolder(Environment()), fs::path()) << "no file";
+  struct Row {
+    const char* name;
+    const char* text;
+    const char* folder;
+  };
+  for (const Row& row : {
+           Row{"SectionAndValueIgnoreCase", "[SOFTWARE\\quilmora\\SUSIE\\plug-in]\r\npath = /opt/spi \r\n", "/opt/spi"},
+           Row{"OtherSectionsAreNotTaken", "[Other]\nPath=/nowhere\n[Software\\Quilmora\\Susie\\Plug-in]\nPath=/x\n", "/x"},
+           Row{"MissingSection", "[Software\\Quilmora\\Susie\\Other]\nPath=/x\n", ""},
+           Row{"MissingValue", "[Software\\Quilmora\\Susie\\Plug-in]\nFolder=/x\n", ""},
+       }) {
+    WriteRegistry(row.text);
+    EXPECT_EQ(SusiePluginFolder(Environment()), fs::path(row.folder)) << row.name;
+  }
+}
+
+// ---- Positions limited by the picture -------------------------------------------
+
+TEST(LimitPositions, KeepsCalendarAndMemoOnThePicture) {
+  struct Row {
+    const char* name;
+    int x, y, width, height, expectedX, expectedY;
+  };
+  for (const Row& row : {Row{"Inside", 10, 12, 30, 20, 10, 12}, Row{"OnTheEdges", 30, 20, 30, 20, 30, 20},
+                         Row{"Beyond", 500, 400, 30, 20, 30, 20}, Row{"Negative", -5, -1, 30, 20, 0, 0},
+                         Row{"EmptyPicture", 7, 7, 0, 0, 0, 0}}) {
+    TSettings s;
+    s.Left = s.MemoLeft = row.x;
+    s.Top = s.MemoTop = row.y;
+    LimitPositions(s, row.width, row.height);
+    EXPECT_EQ(s.Left, row.expectedX) << row.name;
+    EXPECT_EQ(s.MemoLeft, row.expectedX) << row.name;
+    EXPECT_EQ(s.Top, row.expectedY) << row.name;
+    EXPECT_EQ(s.MemoTop, row.expectedY) << row.name;
+  }
 }
 
 }  // namespace
