@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -417,6 +418,29 @@ class MainWindowTest : public QObject {
     const QList<QAction*> items = Control<QMenu>(again, "mnuFile")->actions();
     const int separator = static_cast<int>(items.indexOf(Control<QAction>(again, "N2")));
     QVERIFY(items.value(separator + 1)->text().endsWith(first));
+  }
+
+  void editorButtonsOpenTheirEditors_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("dialogClass");
+    QTest::newRow("rokuyo table") << "btnKyureki" << "koyomaru::TdlgKyureki";
+    QTest::newRow("holidays") << "btnEditHoliday" << "koyomaru::TdlgDayEdit";
+    QTest::newRow("schedules") << "btnEditSchedule" << "koyomaru::TdlgDayEdit";
+  }
+  void editorButtonsOpenTheirEditors() {
+    QFETCH(QString, button);
+    QFETCH(QString, dialogClass);
+    ScratchFolder folder;
+    TForm1 form(folder.Location());
+    const TSettings before = form.CurrentSettings();
+    QString opened;
+    WhenModal([&opened](QWidget* modal) {
+      opened = QString::fromLatin1(modal->metaObject()->className());
+      static_cast<QDialog*>(modal)->reject();
+    });
+    Control<QPushButton>(form, button.toLatin1().constData())->click();
+    QCOMPARE(opened, dialogClass);
+    QCOMPARE(form.CurrentSettings(), before);  // cancelled: nothing changes
   }
 
   void controlsCarryTheirCaptionsForAssistiveTechnology() {
