@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QSocketNotifier>
@@ -76,7 +77,11 @@ int RunDesktop(QApplication& app, const std::vector<std::string>& args) {
   QObject::connect(&form, &TForm1::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
   form.show();
   form.Preview().show();
-  if (!args.empty()) form.LoadPicture(QFile::decodeName(QByteArray::fromStdString(args.front())));
+  // Absolute, so that the recent-files entry still opens from elsewhere.
+  if (!args.empty()) {
+    const QString picture = QFile::decodeName(QByteArray::fromStdString(args.front()));
+    form.LoadPicture(QFileInfo(picture).absoluteFilePath());
+  }
   return app.exec();
 }
 
