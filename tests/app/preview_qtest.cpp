@@ -91,6 +91,22 @@ class PreviewTest : public QObject {
     QCOMPARE(form.WorkingImage().Width(), 12);
   }
 
+  void dropEventLoadsOnceTheDropHasFinished() {
+    ScratchFolder folder;
+    TForm1 form(folder.Location());
+    form.Preview().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form.Preview()));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(WriteGradientBmp(folder, "dropped.bmp", 30, 20))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form.Preview(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form.Preview(), &drop);
+    QVERIFY(form.WorkingImage().Empty());
+    QTRY_COMPARE(form.WorkingImage().Width(), 30);
+  }
+
   void scrollBarsShowOnlyWhenSmallerThanThePicture() {
     ScratchFolder folder;
     TForm1 form(folder.Location());
