@@ -19,7 +19,6 @@ class QAction;
 class QCalendarWidget;
 class QCheckBox;
 class QComboBox;
-class QLineEdit;
 class QMenu;
 class QPushButton;
 class QSpinBox;
