@@ -384,7 +384,9 @@ class MainWindowTest : public QObject {
     form.LoadPicture(WriteGradientBmp(folder, "good.bmp", 50, 40));
     const TBitmap before = form.WorkingImage().Bitmap();
     const QString broken = folder.File("broken.bmp");
-    WriteFileAtomically(broken.toStdString(), std::string_view("BM\x10\0\0\0garbage", 15));
+    // A BMP header that ends before its size fields.
+    const char damaged[] = {'B', 'M', 0x10, 0, 0, 0, 'g', 'a', 'r', 'b', 'a', 'g', 'e'};
+    WriteFileAtomically(broken.toStdString(), std::string_view(damaged, sizeof damaged));
     QString text;
     AnswerMessageBox(QMessageBox::Ok, &text);
     form.LoadPicture(broken);
