@@ -177,7 +177,7 @@ void LoadPicture(TEffectBitmap& image, const std::string& in, std::ostream& err)
 }
 
 int Convert(const Options& o, std::ostream& err) {
-  TEffectBitmap image;
+  TEffectBitmap image(UserWorkingImageOptions());
   LoadPicture(image, o.in, err);
   SavePicture(image.Bitmap(), o.out, o);
   return kBatchOk;
@@ -242,20 +242,12 @@ DrawingInputs ReadDrawingInputs(const Options& o) {
 
 std::chrono::year_month_day MonthToDraw(const TSettings& s) { return s.MonthToDraw(LocalToday()) / 1; }
 
-// The window limits the picture positions to the picture's size.
-void LimitPositions(TSettings& s, const TBitmap& picture) {
-  s.Left = std::clamp(s.Left, 0, picture.Width());
-  s.Top = std::clamp(s.Top, 0, picture.Height());
-  s.MemoLeft = std::clamp(s.MemoLeft, 0, picture.Width());
-  s.MemoTop = std::clamp(s.MemoTop, 0, picture.Height());
-}
-
 // Decoding a large picture and starting the font machinery (fontconfig,
-// the font files) are independent, so they run side by side.  The
-// application object exists before the second thread starts.
+// the font files) are independent, so they run side by side.  main made
+// the application object before the second thread starts.
 void LoadPictureWhileFontsStart(TEffectBitmap& image, const std::string& in, const TFont& font,
                                 std::ostream& err) {
-  EnsureGuiApplication();
+  RequireGuiApplication();
   auto loading = std::async(std::launch::async, [&] { LoadPicture(image, in, err); });
   QFontMetrics(MakeQFont(font)).height();
   loading.get();
@@ -264,9 +256,9 @@ void LoadPictureWhileFontsStart(TEffectBitmap& image, const std::string& in, con
 int Render(const Options& o, std::ostream& err) {
   if (o.memo && o.memo->empty()) throw UsageError{"メモがありません"};
   DrawingInputs in = ReadDrawingInputs(o);
-  TEffectBitmap image;
+  TEffectBitmap image(UserWorkingImageOptions());
   LoadPictureWhileFontsStart(image, o.in, o.memo ? in.settings.MemoFont : in.settings.CalendarFont, err);
-  LimitPositions(in.settings, image.Bitmap());
+  LimitPositions(in.settings, image.Width(), image.Height());
   TBitmapCanvas canvas(image.Bitmap());
   if (o.memo)
     DrawMemo(canvas, in.settings, *o.memo);
@@ -278,10 +270,10 @@ int Render(const Options& o, std::ostream& err) {
 
 int Layout(const Options& o, std::ostream& out, std::ostream& err) {
   DrawingInputs in = ReadDrawingInputs(o);
-  TEffectBitmap image;
+  TEffectBitmap image(UserWorkingImageOptions());
   if (!o.in.empty()) {
     LoadPicture(image, o.in, err);
-    LimitPositions(in.settings, image.Bitmap());
+    LimitPositions(in.settings, image.Width(), image.Height());
   } else {
     image.Bitmap().SetSize(1, 1, 24);  // text is measured, never drawn
   }
@@ -293,7 +285,7 @@ int Layout(const Options& o, std::ostream& out, std::ostream& err) {
 }
 
 int Formats(std::ostream& out) {
-  TEffectBitmap image;
+  TEffectBitmap image(UserWorkingImageOptions());
   for (const TPictureFormat& f : image.Formats()) out << f.Extension << '\t' << f.Description << '\n';
   return kBatchOk;
 }

@@ -12,12 +12,12 @@ CalendarStyle CalendarStyleOf(const TSettings& s) {
   style.H_Space = static_cast<std::uint8_t>(s.H_Space);
   style.V_Space = static_cast<std::uint8_t>(s.V_Space);
   style.YearType = InRangeOrFirst(s.YearType, kYearTypeCount);
-  style.YearNum = InRangeOrFirst(s.YearNum, kNumeralCount);
+  style.YearNum = InRangeOrFirst(s.YearNum, kNumeralStyleCount);
   style.Nen = s.Nen;
   style.MonthType = InRangeOrFirst(s.MonthType, kMonthTypeCount);
-  style.MonthNum = InRangeOrFirst(s.MonthNum, kNumeralCount);
+  style.MonthNum = InRangeOrFirst(s.MonthNum, kNumeralStyleCount);
   style.WeekType = InRangeOrFirst(s.WeekType, kWeekTypeCount);
-  style.DayType = InRangeOrFirst(s.DayType, kNumeralCount);
+  style.DayType = InRangeOrFirst(s.DayType, kNumeralStyleCount);
   style.WeekColor = s.WeekColor;
   style.HolidayColor = s.HolidayColor;
   style.SaturdayColor = s.SaturdayColor;

@@ -59,12 +59,12 @@ void ReadCalendar(const TIniGT& ini, TSettings& s) {
   s.Italic = ini.ReadBool(kCalendar, "Italic", s.Italic);
   s.ShadowColor = ini.ReadInteger(kCalendar, "ShadowColor", s.ShadowColor);
   s.YearType = ListIndex(ini.ReadInteger(kCalendar, "YearType", s.YearType), kYearTypeCount);
-  s.YearNum = ListIndex(ini.ReadInteger(kCalendar, "YearNum", s.YearNum), kNumeralCount);
+  s.YearNum = ListIndex(ini.ReadInteger(kCalendar, "YearNum", s.YearNum), kNumeralStyleCount);
   s.Nen = ini.ReadBool(kCalendar, "Nen", s.Nen);
   s.MonthType = ListIndex(ini.ReadInteger(kCalendar, "MonthType", s.MonthType), kMonthTypeCount);
-  s.MonthNum = ListIndex(ini.ReadInteger(kCalendar, "MonthNum", s.MonthNum), kNumeralCount);
+  s.MonthNum = ListIndex(ini.ReadInteger(kCalendar, "MonthNum", s.MonthNum), kNumeralStyleCount);
   s.WeekType = ListIndex(ini.ReadInteger(kCalendar, "WeekType", s.WeekType), kWeekTypeCount);
-  s.DayType = ListIndex(ini.ReadInteger(kCalendar, "DayType", s.DayType), kNumeralCount);
+  s.DayType = ListIndex(ini.ReadInteger(kCalendar, "DayType", s.DayType), kNumeralStyleCount);
   ini.ReadFont(kCalendar, "Font", s.CalendarFont);
   s.ShowHoliday = ini.ReadBool(kCalendar, "ShowHoliday", s.ShowHoliday);
   s.ShowHolidayName = ini.ReadBool(kCalendar, "ShowHolidayName", s.ShowHolidayName);
@@ -207,6 +207,13 @@ void SaveSettings(TIniGT& ini, const TSettings& s) {
     WriteCalendar(out, s);
     WriteMemo(out, s);
   });
+}
+
+void LimitPositions(TSettings& s, int pictureWidth, int pictureHeight) {
+  s.Left = std::clamp(s.Left, 0, std::max(0, pictureWidth));
+  s.Top = std::clamp(s.Top, 0, std::max(0, pictureHeight));
+  s.MemoLeft = std::clamp(s.MemoLeft, 0, std::max(0, pictureWidth));
+  s.MemoTop = std::clamp(s.MemoTop, 0, std::max(0, pictureHeight));
 }
 
 }  // namespace koyomaru

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Rokuyo.h"
+#include "engine/TextStyles.h"
 #include "engine/Types.h"
 
 namespace koyomaru {
@@ -31,13 +33,8 @@ std::optional<std::chrono::year_month_day> DateOfDayNumber(std::int32_t dayNumbe
 // Today by the local clock.
 std::chrono::year_month_day LocalToday();
 
-// Numbers of items of the drop-down lists; a stored index outside its list
-// reads as -1, "nothing selected".
-constexpr int kYearTypeCount = 4;
-constexpr int kNumeralCount = 7;  // YearNum, MonthNum, DayType
-constexpr int kMonthTypeCount = 8;
-constexpr int kWeekTypeCount = 9;
-constexpr int kRokuyoTypeCount = 3;
+// A stored style index outside its list (the counts come with the engine's
+// tables) reads as -1, "nothing selected".
 
 // Ranges of the position fields that do not follow the picture.
 constexpr int kSpaceMax = 100;   // H_Space, V_Space: 0..100
@@ -123,5 +120,9 @@ TSettings LoadSettingsFile(const std::filesystem::path& path, std::chrono::year_
 // that form no date raise ESettingsError ("日付に変換できない値が渡されました")
 // and an unwritable file EIniError; either way the file stays as it was.
 void SaveSettings(TIniGT& ini, const TSettings& settings);
+
+// Puts the calendar and memo positions within the picture (0..width,
+// 0..height), as the window's position fields do once a picture is open.
+void LimitPositions(TSettings& settings, int pictureWidth, int pictureHeight);
 
 }  // namespace koyomaru

@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <system_error>
 
 #include "components/IniGT.h"
+#include "engine/Paths.h"
 
 namespace koyomaru {
 
@@ -15,21 +17,22 @@ TSettingsEnvironment CurrentSettingsEnvironment() {
     const char* value = std::getenv(name);
     return value ? std::string(value) : std::string();
   };
-  return {ExecutablePath(), env("XDG_CONFIG_HOME"), env("HOME"),
+  return {ExecutablePath(), env("XDG_CONFIG_HOME"), HomeFolder(),
           [](const fs::path& folder) { return ::access(folder.c_str(), W_OK) == 0; }};
 }
 
-fs::path UserConfigFolder(const TSettingsEnvironment& env) {
-  fs::path base = env.XdgConfigHome;
-  if (base.empty() || base.is_relative()) base = fs::path(env.Home) / ".config";
-  return base / "koyomaru";
+std::optional<fs::path> UserConfigFolder(const TSettingsEnvironment& env) {
+  std::optional<fs::path> base = UserConfigHome(env.XdgConfigHome, env.Home);
+  if (!base) return std::nullopt;
+  return *base / "koyomaru";
 }
 
 TSettingsLocation DefaultSettingsLocation(const TSettingsEnvironment& env) {
   fs::path exe = env.Executable.empty() ? fs::path("koyomaru") : env.Executable;
   fs::path iniName = fs::path(exe.filename()).replace_extension(".ini");
   fs::path folder = exe.parent_path();
-  if (folder.empty() || !env.IsWritableFolder(folder)) folder = UserConfigFolder(env);
+  if (folder.empty() || !env.IsWritableFolder(folder))
+    if (std::optional<fs::path> user = UserConfigFolder(env)) folder = *user;
   return {folder / iniName, folder};
 }
 
@@ -43,6 +46,27 @@ TSettingsLocation SettingsLocationOf(const fs::path& iniFile) {
 void PrepareForWriting(const TSettingsLocation& location) {
   fs::create_directories(location.ListFolder);
   if (location.IniFile.has_parent_path()) fs::create_directories(location.IniFile.parent_path());
+}
+
+std::optional<fs::path> RegistryFilePath(const TSettingsEnvironment& env) {
+  std::optional<fs::path> folder = UserConfigFolder(env);
+  if (!folder) return std::nullopt;
+  return *folder / kRegistryFileName;
+}
+
+fs::path SusiePluginFolder(const TSettingsEnvironment& env) {
+  std::optional<fs::path> file = RegistryFilePath(env);
+  std::error_code ec;
+  if (!file || !fs::is_regular_file(*file, ec)) return {};
+  TIniGT registry;
+  registry.SetFileName(file->string());
+  return fs::path(registry.ReadString(kSusiePluginSection, kSusiePluginValue, ""));
+}
+
+fs::path SusiePluginFolder() { return SusiePluginFolder(CurrentSettingsEnvironment()); }
+
+TWorkingImageOptions UserWorkingImageOptions() {
+  return {.StartPluginHost = true, .UserPluginFolder = SusiePluginFolder()};
 }
 
 }  // namespace koyomaru

@@ -5,7 +5,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "pictures/EffectBmp.h"
 
 namespace koyomaru {
 
@@ -21,7 +24,7 @@ struct TSettingsLocation {
 struct TSettingsEnvironment {
   std::filesystem::path Executable;  // full path of the program
   std::string XdgConfigHome;         // $XDG_CONFIG_HOME, empty when unset
-  std::string Home;                  // $HOME
+  std::string Home;                  // $HOME, or the password entry's folder
   std::function<bool(const std::filesystem::path&)> IsWritableFolder;
 };
 
@@ -29,8 +32,9 @@ TSettingsEnvironment CurrentSettingsEnvironment();
 
 // The folder used when the executable's own one is not writable:
 // $XDG_CONFIG_HOME/koyomaru, or ~/.config/koyomaru.  A relative
-// $XDG_CONFIG_HOME is ignored, as the XDG rules require.
-std::filesystem::path UserConfigFolder(const TSettingsEnvironment& env);
+// $XDG_CONFIG_HOME is ignored, as the XDG rules require.  Nothing without
+// an absolute home: the settings then stay beside the program.
+std::optional<std::filesystem::path> UserConfigFolder(const TSettingsEnvironment& env);
 
 TSettingsLocation DefaultSettingsLocation(const TSettingsEnvironment& env);
 TSettingsLocation DefaultSettingsLocation();
@@ -41,5 +45,20 @@ TSettingsLocation SettingsLocationOf(const std::filesystem::path& iniFile);
 // Creates the list folder (and the INI file's folder) if missing, before the
 // first write.  Throws std::filesystem::filesystem_error when it cannot.
 void PrepareForWriting(const TSettingsLocation& location);
+
+// The per-user file that stands in for the Windows registry, in the same
+// configuration folder as the settings, and the value naming the user's
+// picture plug-in folder.
+inline constexpr const char* kRegistryFileName = "registry.ini";
+inline constexpr const char* kSusiePluginSection = "Software\\Quilmora\\Susie\\Plug-in";
+inline constexpr const char* kSusiePluginValue = "Path";
+std::optional<std::filesystem::path> RegistryFilePath(const TSettingsEnvironment& env);
+// The user's plug-in folder from the registry file; empty when the file,
+// the section or the value is missing.
+std::filesystem::path SusiePluginFolder(const TSettingsEnvironment& env);
+std::filesystem::path SusiePluginFolder();
+
+// A working image with the plug-in host and the user's plug-in folder.
+TWorkingImageOptions UserWorkingImageOptions();
 
 }  // namespace koyomaru

@@ -1,16 +1,35 @@
+#include <QApplication>
+#include <QGuiApplication>
 #include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/Batch.h"
+#include "pictures/GuiApplication.h"
+
+namespace {
+
+// Batch commands open no window: they must work without a display, whatever
+// platform the session names, and need only the font engine.
+int RunBatchCommand(int argc, char** argv, const std::vector<std::string>& args) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QGuiApplication application(argc, argv);
+  return koyomaru::RunBatch(args, std::cout, std::cerr);
+}
+
+int RunWindows(int argc, char** argv, const std::vector<std::string>& args) {
+  QApplication application(argc, argv);
+  // Until the windows exist, a picture named without a command says so
+  // and no arguments print the usage.
+  return koyomaru::RunBatch(args, std::cout, std::cerr);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  // The batch commands open no window: they must work without a display,
-  // whatever platform the session names.
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  // Until the windows exist, everything runs as a batch command; no
-  // arguments print the usage.
-  return koyomaru::RunBatch(args, std::cout, std::cerr);
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  koyomaru::QuietenRuntimeFolderWarning();
+  if (koyomaru::IsBatchCommand(args)) return RunBatchCommand(argc, argv, args);
+  return RunWindows(argc, argv, args);
 }

@@ -3,6 +3,8 @@
 // a scan of its list), the era year, and reading a long list file.
 #include <benchmark/benchmark.h>
 
+#include <QGuiApplication>
+#include <cstdlib>
 #include <string>
 
 #include "engine/DayList.h"
@@ -54,4 +56,13 @@ BENCHMARK(BM_ParseDayList)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The canvas needs the application object, made here as the program's main
+// makes it.
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QGuiApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

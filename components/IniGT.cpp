@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <system_error>
 
+#include "engine/AsciiText.h"
 #include "engine/Cp932.h"
 #include "engine/FileIO.h"
 
@@ -13,12 +14,7 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kBlanks = " \t";
 
-std::string_view Trim(std::string_view s) {
-  std::size_t first = s.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  std::size_t last = s.find_last_not_of(kBlanks);
-  return s.substr(first, last - first + 1);
-}
+std::string_view Trim(std::string_view s) { return TrimAscii(s, kBlanks); }
 
 // A CP932 lead byte starts a two-byte character whose second byte may be any
 // of 0x40..0xFC, ASCII letters, "[", "]" and "\" among them.
@@ -26,8 +22,6 @@ bool IsLeadByte(char c) {
   auto b = static_cast<unsigned char>(c);
   return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
-
-char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Names compare without regard to the case of single-byte letters; the
 // second byte of a double-byte character must match exactly, or "ア" (83 41)
@@ -38,7 +32,7 @@ bool SameName(std::string_view a, std::string_view b) {
     if (IsLeadByte(a[i]) && i + 1 < a.size()) {
       if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
       ++i;
-    } else if (FoldAscii(a[i]) != FoldAscii(b[i])) {
+    } else if (LowerAscii(a[i]) != LowerAscii(b[i])) {
       return false;
     }
   }
@@ -240,12 +234,6 @@ std::optional<std::int32_t> ParseIniInteger(std::string_view text) {
   auto bits = static_cast<std::uint32_t>(value);
   if (negative) bits = 0u - bits;
   return static_cast<std::int32_t>(bits);
-}
-
-fs::path ExecutablePath() {
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? fs::path() : exe;
 }
 
 void TIniGT::SetDefaultDir(TIniGTDefaultDir dir) {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Paths.h"
 #include "engine/Types.h"
 
 namespace koyomaru {
@@ -126,8 +127,5 @@ class TIniGT {
   // Set only while Update or Snapshot runs.
   mutable std::optional<TIniDocument> pending_;
 };
-
-// The folder of the running executable.
-std::filesystem::path ExecutablePath();
 
 }  // namespace koyomaru

@@ -8,7 +8,7 @@ namespace {
 using NameTable = std::array<std::string_view, kRokuyoCycle>;
 // Type 0 is the present-day set, type 1 that of about the Kansei and Kyowa
 // eras, type 2 that of the Kamakura and Muromachi periods.
-constexpr std::array<NameTable, 3> kRokuyoNames = {{
+constexpr std::array<NameTable, kRokuyoTypeCount> kRokuyoNames = {{
     {"大安", "赤口", "先勝", "友引", "先負", "仏滅"},
     {"周吉", "虚亡", "泰安", "流連", "則吉", "赤口"},
     {"小吉", "空亡", "大安", "留連", "速喜", "赤口"},

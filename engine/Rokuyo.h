@@ -14,6 +14,8 @@ namespace koyomaru {
 using Kyureki = std::array<std::uint8_t, 31>;
 
 constexpr int kRokuyoCycle = 6;
+// Name tables, one per item of the rokuyo style list.
+constexpr int kRokuyoTypeCount = 3;
 
 // Gives day `day` the value `value` and restarts the cycle there: days
 // day, day + 1, ... 31 get value, value + 1, ... modulo 6.  Earlier days keep

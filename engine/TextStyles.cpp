@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "engine/AsciiText.h"
 #include "engine/JapaneseEra.h"
 
 namespace koyomaru {
@@ -62,12 +63,6 @@ std::string_view Entry(const std::array<std::string_view, N>& table, long long i
                                                          : std::string_view();
 }
 
-std::string LowerAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
 // Styles 0 to 3: every decimal digit through DigitText.
 std::string PositionalText(unsigned long long n, int style) {
   std::string digits = std::to_string(n);
@@ -94,15 +89,22 @@ std::string RomanText(unsigned long long n, int style) {
   return style == nsRomanLower ? LowerAscii(std::move(text)) : text;
 }
 
+// Month forms 1 and 3 to 6 name the month; 0 and 2 write its number.
+constexpr std::array<const Names12*, kMonthTypeCount> kMonthNames = {
+    nullptr, &kEnglishMonths, nullptr, &kJapaneseMonths, &kRomanMonths, &kRepublicanMonths,
+    &kRepublicanMonthsJapanese, nullptr};
+static_assert(kMonthNames.back() == nullptr, "the last month form writes nothing");
+
+constexpr std::array<const Names7*, kWeekTypeCount - 1> kWeekdayNames = {
+    &kEnglishDays, &kEnglishDays3, &kEnglishDays1, &kJapaneseDays,
+    &kJapaneseDays1, &kSaxonDays, &kLatinDays, &kIndonesianDays};
+
+static_assert(kNumeralStyleCount == nsRomanFull + 1, "one list item per numeral style");
+
 std::string NamedMonth(int month, int monthType) {
-  switch (monthType) {
-    case 1: return std::string(Entry(kEnglishMonths, month - 1));
-    case 3: return std::string(Entry(kJapaneseMonths, month - 1));
-    case 4: return std::string(Entry(kRomanMonths, month - 1));
-    case 5: return std::string(Entry(kRepublicanMonths, month - 1));
-    case 6: return std::string(Entry(kRepublicanMonthsJapanese, month - 1));
-    default: return {};
-  }
+  if (monthType < 0 || monthType >= kMonthTypeCount) return {};
+  const Names12* names = kMonthNames[static_cast<std::size_t>(monthType)];
+  return names ? std::string(Entry(*names, month - 1)) : std::string();
 }
 
 // Form 2: the era of year-month-lastDay, or nothing when the date has none.
@@ -177,17 +179,9 @@ std::string MonthText(int month, int monthType, int monthNum) {
 }
 
 std::string WeekdayText(int weekday, int weekType) {
-  switch (weekType) {
-    case 0: return std::string(Entry(kEnglishDays, weekday));
-    case 1: return std::string(Entry(kEnglishDays3, weekday));
-    case 2: return std::string(Entry(kEnglishDays1, weekday));
-    case 3: return std::string(Entry(kJapaneseDays, weekday));
-    case 4: return std::string(Entry(kJapaneseDays1, weekday));
-    case 5: return std::string(Entry(kSaxonDays, weekday));
-    case 6: return std::string(Entry(kLatinDays, weekday));
-    case 7: return std::string(Entry(kIndonesianDays, weekday));
-    default: return {};
-  }
+  // The last form, one past the tables, draws no names.
+  if (weekType < 0 || weekType >= static_cast<int>(kWeekdayNames.size())) return {};
+  return std::string(Entry(*kWeekdayNames[static_cast<std::size_t>(weekType)], weekday));
 }
 
 std::string YearText(int year, int month, int lastDay, int yearType, int yearNum, bool nen) {

@@ -18,6 +18,13 @@ enum TNumeralStyle : int {
   nsRomanFull = 6,    // ＭＣＭⅩＣⅦ
 };
 
+// Numbers of items of the style lists, for whoever offers them.  Each ends
+// in a form that writes nothing, except the numeral styles.
+constexpr int kNumeralStyleCount = 7;  // year, month and day numbers
+constexpr int kYearTypeCount = 4;      // number, 'short, era, none
+constexpr int kMonthTypeCount = 8;     // number, names, number + 月, 4 more names, none
+constexpr int kWeekTypeCount = 9;      // 8 name tables, none
+
 // The text of one digit 0..9.  The Roman digit 0 is empty.
 std::string DigitText(int digit, int style);
 

@@ -1,6 +1,7 @@
 #include "pictures/Bitmap.h"
 
 #include <string>
+#include <utility>
 
 #include "pictures/PictureError.h"
 #include "pictures/SizeLimits.h"
@@ -34,6 +35,21 @@ void TBitmap::SetSize(int width, int height, int bitsPerPixel) {
   height_ = height;
   bitsPerPixel_ = bitsPerPixel;
   rowBytes_ = rowBytes;
+}
+
+TBitmap::TBitmap(TBitmap&& other) noexcept { *this = std::move(other); }
+
+TBitmap& TBitmap::operator=(TBitmap&& other) noexcept {
+  if (this == &other) return *this;
+  width_ = std::exchange(other.width_, 0);
+  height_ = std::exchange(other.height_, 0);
+  bitsPerPixel_ = std::exchange(other.bitsPerPixel_, 24);
+  rowBytes_ = std::exchange(other.rowBytes_, 0);
+  pixels_ = std::exchange(other.pixels_, {});
+  palette_ = std::exchange(other.palette_, {});
+  Transparent = std::exchange(other.Transparent, false);
+  TransparentColor = std::exchange(other.TransparentColor, 0);
+  return *this;
 }
 
 void TBitmap::Clear() { *this = TBitmap(); }

@@ -28,6 +28,12 @@ class TBitmap {
   static bool ValidBitsPerPixel(int bitsPerPixel);
 
   TBitmap() = default;
+  TBitmap(const TBitmap&) = default;
+  TBitmap& operator=(const TBitmap&) = default;
+  // A moved-from bitmap is the empty one: size, pixels, palette and
+  // transparency all go with the picture.
+  TBitmap(TBitmap&& other) noexcept;
+  TBitmap& operator=(TBitmap&& other) noexcept;
 
   // Replaces the picture by a zero-filled one; keeps the palette.  Throws
   // EPictureError for a bad depth or a size beyond PictureLimits.

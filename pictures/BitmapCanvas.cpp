@@ -34,7 +34,7 @@ QString FontFamilyFor(const std::string& faceName) {
       {"ＭＳ ゴシック", "IPAGothic"},    {"MS Gothic", "IPAGothic"},   {"ＭＳ Ｐ明朝", "IPAPMincho"},
       {"MS PMincho", "IPAPMincho"},      {"ＭＳ 明朝", "IPAMincho"},    {"MS Mincho", "IPAMincho"},
   };
-  EnsureGuiApplication();
+  RequireGuiApplication();
   auto twin = twins.find(faceName);
   QString family = twin != twins.end() ? twin->second : ToQString(faceName);
   if (!QFontDatabase::hasFamily(family)) family = QStringLiteral("IPAPGothic");
@@ -52,7 +52,7 @@ QFont MakeQFont(const TFont& font) {
   return q;
 }
 
-TBitmapCanvas::TBitmapCanvas(TBitmap& bitmap) : bitmap_(bitmap) { EnsureGuiApplication(); }
+TBitmapCanvas::TBitmapCanvas(TBitmap& bitmap) : bitmap_(bitmap) { RequireGuiApplication(); }
 
 void TBitmapCanvas::SetFont(const TFont& font) {
   font_ = font;
@@ -135,12 +135,17 @@ void TBitmapCanvas::TextOut(int x, int y, std::string_view text) {
   const QString s = ToQString(text);
   const int width = fm.horizontalAdvance(s);
   const int height = fm.height();
-  if (brushStyle_ == TBrushStyle::bsSolid) FillRect({x, y, x + width, y + height});
-  if (bitmap_.Empty()) return;
-
-  // Render the coverage of the letters into a mask with room on both sides
-  // for italic overhang and glyphs that reach past their advance.
+  // Positions come from settings files and may lie anywhere in int's
+  // range, so every sum is taken in 64 bits before it is clipped.
+  const long long left = x, top = y;
+  if (brushStyle_ == TBrushStyle::bsSolid) FillClipped(left, top, left + width, top + height);
+  // Room on both sides of the mask for italic overhang and glyphs that
+  // reach past their advance.
   const int margin = height;
+  const long long maskLeft = left - margin;
+  const long long maskRight = left + width + margin;
+  if (bitmap_.Empty() || maskRight <= 0 || maskLeft >= bitmap_.Width() || top + height <= 0 || top >= bitmap_.Height()) return;
+
   QImage mask(width + 2 * margin, height, QImage::Format_Alpha8);
   mask.fill(0);
   {
@@ -154,26 +159,38 @@ void TBitmapCanvas::TextOut(int x, int y, std::string_view text) {
     painter.drawText(margin, fm.ascent(), s);
   }
   const Ink ink = InkFor(ResolveSystemColor(font_.Color));
-  const int left = std::max(0, -(x - margin));
-  const int right = std::min(mask.width(), bitmap_.Width() - (x - margin));
-  for (int my = std::max(0, -y); my < mask.height() && y + my < bitmap_.Height(); ++my) {
+  // Both bounds lie within the mask and put the pixel inside the picture.
+  const int fromX = static_cast<int>(std::max(0LL, -maskLeft));
+  const int toX = static_cast<int>(std::min<long long>(mask.width(), bitmap_.Width() - maskLeft));
+  const int fromY = static_cast<int>(std::max(0LL, -top));
+  const int toY = static_cast<int>(std::min<long long>(mask.height(), bitmap_.Height() - top));
+  for (int my = fromY; my < toY; ++my) {
     const uchar* coverage = mask.constScanLine(my);
-    for (int mx = left; mx < right; ++mx)
-      if (coverage[mx]) WritePixel(x - margin + mx, y + my, ink, coverage[mx]);
+    const int py = static_cast<int>(top + my);
+    for (int mx = fromX; mx < toX; ++mx)
+      if (coverage[mx]) WritePixel(static_cast<int>(maskLeft + mx), py, ink, coverage[mx]);
   }
 }
 
-void TBitmapCanvas::FillRect(const TRect& r) {
+void TBitmapCanvas::FillRect(const TRect& r) { FillClipped(r.Left, r.Top, r.Right, r.Bottom); }
+
+void TBitmapCanvas::FillClipped(long long left, long long top, long long right, long long bottom) {
   const Ink ink = InkFor(ResolveSystemColor(brushColor_));
-  const int left = std::max(r.Left, 0), right = std::min(r.Right, bitmap_.Width());
-  const int top = std::max(r.Top, 0), bottom = std::min(r.Bottom, bitmap_.Height());
-  for (int y = top; y < bottom; ++y)
-    for (int x = left; x < right; ++x) WritePixel(x, y, ink, 255);
+  const int fromX = static_cast<int>(std::clamp<long long>(left, 0, bitmap_.Width()));
+  const int toX = static_cast<int>(std::clamp<long long>(right, 0, bitmap_.Width()));
+  const int fromY = static_cast<int>(std::clamp<long long>(top, 0, bitmap_.Height()));
+  const int toY = static_cast<int>(std::clamp<long long>(bottom, 0, bitmap_.Height()));
+  for (int py = fromY; py < toY; ++py)
+    for (int px = fromX; px < toX; ++px) WritePixel(px, py, ink, 255);
 }
 
 void TBitmapCanvas::Draw(int x, int y, const TBitmap& source) {
-  const int left = std::max(0, -x), right = std::min(source.Width(), bitmap_.Width() - x);
-  const int top = std::max(0, -y), bottom = std::min(source.Height(), bitmap_.Height() - y);
+  // Wide for the same reason as in TextOut; the results lie within source.
+  const long long wx = x, wy = y;
+  const int left = static_cast<int>(std::clamp<long long>(-wx, 0, source.Width()));
+  const int right = static_cast<int>(std::clamp<long long>(bitmap_.Width() - wx, 0, source.Width()));
+  const int top = static_cast<int>(std::clamp<long long>(-wy, 0, source.Height()));
+  const int bottom = static_cast<int>(std::clamp<long long>(bitmap_.Height() - wy, 0, source.Height()));
   if (left >= right || top >= bottom) return;
   const int bpp = bitmap_.BitsPerPixel();
   const bool sameBytes = bpp == source.BitsPerPixel() && bpp >= 8 &&

@@ -51,6 +51,7 @@ class TBitmapCanvas : public Canvas {
   };
   Ink InkFor(TColor color) const;
   void WritePixel(int x, int y, const Ink& ink, int coverage);
+  void FillClipped(long long left, long long top, long long right, long long bottom);
 
   TBitmap& bitmap_;
   TFont font_;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <system_error>
 
+#include "engine/AsciiText.h"
 #include "engine/FileIO.h"
 #include "pictures/Icon.h"
 #include "pictures/Jpeg.h"
@@ -51,17 +52,11 @@ const std::vector<ReaderRow>& ReaderTable() {
 // "ag" are dropped too while "png" is kept.
 constexpr std::string_view kOwnFormats = "bmp,jpg,jpeg,rgb,q0,mag,ico";
 
-std::string LowerAscii(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return c < 0x80 ? static_cast<char>(std::tolower(c)) : static_cast<char>(c); });
-  return text;
-}
-
 }  // namespace
 
 std::string LowerExtension(const std::filesystem::path& path) { return LowerAscii(path.extension().string()); }
 
-TEffectBitmap::TEffectBitmap()
+TEffectBitmap::TEffectBitmap(const TWorkingImageOptions& options)
     : formats_{{"wmf", "メタファイル"},
                {"emf", "エンハンス メタファイル"},
                {"ico", "アイコン"},
@@ -72,11 +67,12 @@ TEffectBitmap::TEffectBitmap()
                {"rgb", "フルカラーベタ"},
                {"mag", "MAki chan Graphic format"},
                {"png", "PNG Format"}} {
-  if (!TSPIs::Instance()) StartPluginHost();
+  if (options.StartPluginHost) StartPluginHost(options.UserPluginFolder);
 }
 
-void TEffectBitmap::StartPluginHost() {
+void TEffectBitmap::StartPluginHost(const std::filesystem::path& userFolder) {
   pluginHost_ = std::make_unique<TSPIs>();
+  pluginHost_->SusieFolder = userFolder;
   pluginHost_->OnPictureRegister = [](void*, TSPI&, const std::string& extension, const std::string&,
                                       TGraphicClass& graphicClass) {
     if (kOwnFormats.find(LowerAscii(extension)) != std::string_view::npos) graphicClass = nullptr;
@@ -128,6 +124,12 @@ bool TEffectBitmap::PasteFromClipboard(const TClipboardSource& clipboard) {
   if (!pasted) throw EPictureError("Unsupported clipboard format");
   bitmap_ = std::move(*pasted);
   Changed();
+  return true;
+}
+
+bool TEffectBitmap::CopyToClipboard(TClipboardTarget& clipboard) const {
+  if (bitmap_.Empty()) return false;
+  clipboard.SetBitmap(bitmap_);
   return true;
 }
 

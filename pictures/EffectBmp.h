@@ -35,9 +35,31 @@ class TClipboardSource {
   virtual std::optional<TBitmap> GetBitmap() const = 0;
 };
 
+// Where the desktop program's clipboard takes a picture; the working image
+// only hands it over.
+class TClipboardTarget {
+ public:
+  virtual ~TClipboardTarget() = default;
+  // The picture as a device-independent bitmap, with its palette.
+  virtual void SetBitmap(const TBitmap& bitmap) = 0;
+};
+
+// What a working image does about picture plug-ins.
+struct TWorkingImageOptions {
+  // Starts the process's plug-in host (there is only one; a second
+  // working image asking for it gets ESPIMultipleHosts) and lists the
+  // plug-ins' formats.  Without it the image reads its own formats, and
+  // other files through whatever host already runs.
+  bool StartPluginHost = true;
+  // The user's plug-in folder, searched before the program's own; empty
+  // for none.
+  std::filesystem::path UserPluginFolder;
+};
+inline const TWorkingImageOptions kWithoutPluginHost{.StartPluginHost = false, .UserPluginFolder = {}};
+
 class TEffectBitmap {
  public:
-  TEffectBitmap();
+  explicit TEffectBitmap(const TWorkingImageOptions& options = {});
   ~TEffectBitmap();
   TEffectBitmap(const TEffectBitmap&) = delete;
   TEffectBitmap& operator=(const TEffectBitmap&) = delete;
@@ -52,6 +74,8 @@ class TEffectBitmap {
 
   bool CanPaste(const TClipboardSource& clipboard) const;
   bool PasteFromClipboard(const TClipboardSource& clipboard);
+  // Offers the picture; an empty one is not offered.  False when nothing was.
+  bool CopyToClipboard(TClipboardTarget& clipboard) const;
 
   int Width() const { return bitmap_.Width(); }
   int Height() const { return bitmap_.Height(); }
@@ -61,7 +85,7 @@ class TEffectBitmap {
 
   // The picture-format registry, in registry order.
   const std::vector<TPictureFormat>& Formats() const { return formats_; }
-  // The plug-in host this image started, or nullptr when one existed.
+  // The plug-in host this image started, or nullptr.
   TSPIs* PluginHost() const { return pluginHost_.get(); }
 
   TNotifyEvent OnChange;
@@ -72,7 +96,7 @@ class TEffectBitmap {
 
  private:
   void Changed();
-  void StartPluginHost();
+  void StartPluginHost(const std::filesystem::path& userFolder);
 
   std::vector<TPictureFormat> formats_;
   TBitmap bitmap_;

@@ -1,7 +1,6 @@
 #include "pictures/GuiApplication.h"
 
 #include <QGuiApplication>
-#include <cstdlib>
 #include <cstdio>
 
 namespace koyomaru {
@@ -10,8 +9,6 @@ namespace {
 
 QtMessageHandler previousHandler = nullptr;
 
-// Without a session (scripts, CI) Qt warns that it has no runtime folder;
-// nothing here needs one, so that warning would only be noise.
 void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (type == QtWarningMsg && message.startsWith(QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
   if (previousHandler) {
@@ -23,14 +20,16 @@ void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
 
 }  // namespace
 
-void EnsureGuiApplication() {
-  if (QCoreApplication::instance()) return;
-  previousHandler = qInstallMessageHandler(QuietHandler);
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static int argc = 1;
-  static char name[] = "koyomaru";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication app(argc, argv);
+ENoGuiApplication::ENoGuiApplication()
+    : std::logic_error("drawing text or reading icons needs a QGuiApplication; create one in main first") {}
+
+void RequireGuiApplication() {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) throw ENoGuiApplication();
+}
+
+void QuietenRuntimeFolderWarning() {
+  QtMessageHandler previous = qInstallMessageHandler(QuietHandler);
+  if (previous != QuietHandler) previousHandler = previous;
 }
 
 }  // namespace koyomaru

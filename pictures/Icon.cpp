@@ -12,7 +12,7 @@
 namespace koyomaru {
 
 void TIcon::LoadFromBytes(std::span<const std::uint8_t> bytes) {
-  EnsureGuiApplication();
+  RequireGuiApplication();
   QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
                                             static_cast<qsizetype>(bytes.size()));
   QBuffer buffer(&data);

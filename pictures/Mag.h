@@ -93,17 +93,12 @@ class TMagData {
   std::size_t pixels_ = 0;
 };
 
-class TMAGImage : public TGraphic {
+class TMAGImage : public TBitmapGraphic {
  public:
   // Loading replaces the picture only when the whole file decodes.
   void LoadFromBytes(std::span<const std::uint8_t> bytes) override;
   // Decodes from data another reader already holds.
   void LoadFromData(std::shared_ptr<const TMagData> data);
-
-  int Width() const override { return bitmap_.Width(); }
-  int Height() const override { return bitmap_.Height(); }
-  void AssignTo(TBitmap& target) const override { target = bitmap_; }
-  void MoveTo(TBitmap& target) override { target = std::move(bitmap_); }
 
   const TBitmap& Bitmap() const { return bitmap_; }
   // The file of the picture last loaded; empty before the first load.
@@ -113,7 +108,6 @@ class TMAGImage : public TGraphic {
 
  private:
   std::shared_ptr<const TMagData> data_;
-  TBitmap bitmap_;
 };
 
 }  // namespace koyomaru

@@ -58,7 +58,7 @@ struct TQ0Layout {
 };
 TQ0Layout Q0Layout(TQ0Size size, std::size_t fileSize);
 
-class TQ0Bitmap : public TGraphic {
+class TQ0Bitmap : public TBitmapGraphic {
  public:
   // Finds the side file next to `path`; a missing or unreadable one means
   // the fallback size.  A .fal side file without "F_ALL" raises EQ0Error
@@ -69,15 +69,8 @@ class TQ0Bitmap : public TGraphic {
   // The pixels and the side file's text (nothing when there is none).
   void LoadFromParts(std::span<const std::uint8_t> data, TQ0SideKind kind, std::optional<std::string_view> sideText);
 
-  int Width() const override { return bitmap_.Width(); }
-  int Height() const override { return bitmap_.Height(); }
-  void AssignTo(TBitmap& target) const override { target = bitmap_; }
-  void MoveTo(TBitmap& target) override { target = std::move(bitmap_); }
-
  private:
   void Fill(std::span<const std::uint8_t> data, const TQ0Layout& layout);
-
-  TBitmap bitmap_;
 };
 
 }  // namespace koyomaru

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/AsciiText.h"
 #include "engine/FileIO.h"
 #include "pictures/ByteCursor.h"
 #include "pictures/SizeLimits.h"
@@ -30,12 +31,6 @@ std::unique_ptr<TGraphic> MakeSPIBitmap() { return std::make_unique<TSPIBitmap>(
 
 // Loading this unit makes plug-in formats register as TSPIBitmap.
 [[maybe_unused]] const bool kRegistered = (PluginGraphicClass = &MakeSPIBitmap, true);
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
 
 // A malloc block handed over by a plug-in; freed on every path.
 struct FreeBlock {
@@ -93,7 +88,7 @@ void TInSPIAble::LoadFromStreamWithName(std::span<const std::uint8_t> data, cons
 
 void TInSPIAble::Load(std::span<const std::uint8_t> data) {
   stop_ = nullptr;
-  const bool bmpFirst = Ext.empty() || EqualsIgnoringCase(std::string_view(Ext).substr(1), DefaultExt);
+  const bool bmpFirst = Ext.empty() || EqualsIgnoringAsciiCase(std::string_view(Ext).substr(1), DefaultExt);
   const bool loaded = bmpFirst ? TryBmp(data) || TryPlugins(data) : TryPlugins(data) || TryBmp(data);
   if (!loaded) throw EPictureError("認識できない画像形式です");
 }
@@ -185,10 +180,9 @@ int TInSPIAble::ProgressCallback(int num, int denom, std::intptr_t user) {
 TSPIBitmap::TSPIBitmap() : loader_(std::make_unique<TInSPIAble>()) { Wire(); }
 
 TSPIBitmap::TSPIBitmap(const TSPIBitmap& other)
-    : TGraphic(other),
+    : TBitmapGraphic(other),
       SPI(other.SPI),
       MacBinaryCheck(other.MacBinaryCheck),
-      bitmap_(other.bitmap_),
       loader_(std::make_unique<TInSPIAble>()) {
   Wire();
 }

@@ -81,7 +81,7 @@ class TInSPIAble {
 // The progress percentage for num of denom: 1 at the start, 99 at the end.
 std::uint8_t PluginProgressPercent(int num, int denom);
 
-class TSPIBitmap : public TGraphic {
+class TSPIBitmap : public TBitmapGraphic {
  public:
   TSPIBitmap();
   TSPIBitmap(const TSPIBitmap& other);
@@ -92,10 +92,6 @@ class TSPIBitmap : public TGraphic {
   void LoadFromBytes(std::span<const std::uint8_t> bytes) override;
   void LoadFromStreamWithName(std::span<const std::uint8_t> bytes, const std::filesystem::path& fileName);
 
-  int Width() const override { return bitmap_.Width(); }
-  int Height() const override { return bitmap_.Height(); }
-  void AssignTo(TBitmap& target) const override { target = bitmap_; }
-  void MoveTo(TBitmap& target) override { target = std::move(bitmap_); }
   const TBitmap& Bitmap() const { return bitmap_; }
 
   TInSPI* SPI = nullptr;  // when set, only this plug-in is used
@@ -106,7 +102,6 @@ class TSPIBitmap : public TGraphic {
   void Prepare();
   void Convert(TSPIBlock bitmapInfo, TSPIBlock bits, bool& success);
 
-  TBitmap bitmap_;
   std::unique_ptr<TInSPIAble> loader_;
 };
 

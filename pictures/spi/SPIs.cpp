@@ -8,8 +8,10 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <system_error>
+
+#include "engine/AsciiText.h"
+#include "engine/Paths.h"
 
 namespace koyomaru {
 
@@ -25,20 +27,7 @@ TSPIs* g_host = nullptr;
 // for ever; no real plug-in lists this many formats.
 constexpr int kMaxPatternPairs = 256;
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
-}
-
-std::string Trim(std::string_view s) {
-  const char* blanks = " \t\r\n";
-  std::size_t b = s.find_first_not_of(blanks);
-  if (b == std::string_view::npos) return {};
-  std::size_t e = s.find_last_not_of(blanks);
-  return std::string(s.substr(b, e - b + 1));
-}
+std::string Trim(std::string_view s) { return std::string(TrimAscii(s)); }
 
 // The extension a pattern ends in: the text after its last dot.
 std::string PatternExtension(const std::string& pattern) {
@@ -58,9 +47,8 @@ std::vector<std::string> Split(const std::string& text, char separator) {
 }
 
 std::optional<fs::path> ApplicationFolder() {
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return std::nullopt;
+  fs::path exe = ExecutablePath();
+  if (exe.empty()) return std::nullopt;
   return exe.parent_path();
 }
 
@@ -174,44 +162,6 @@ void TAmSPI::CheckAPI() {
   Require("GetFile");
 }
 
-// ---- the registry file
-
-fs::path RegistryFilePath() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  fs::path base;
-  if (config && *config && fs::path(config).is_absolute()) {
-    base = config;
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
-    base = fs::path(home) / ".config";
-  } else {
-    return {};
-  }
-  return base / "koyomaru" / "registry.ini";
-}
-
-// An INI file: "[key path]" sections, "name=value" lines.  Key paths and
-// value names ignore case, as the registry does.
-std::optional<std::string> ReadRegistryString(const std::string& key, const std::string& value) {
-  fs::path file = RegistryFilePath();
-  if (file.empty()) return std::nullopt;
-  std::ifstream in(file);
-  if (!in) return std::nullopt;
-  bool inKey = false;
-  std::string line;
-  while (std::getline(in, line)) {
-    std::string text = Trim(line);
-    if (text.empty() || text[0] == ';' || text[0] == '#') continue;
-    if (text.front() == '[' && text.back() == ']') {
-      inKey = EqualsIgnoringCase(Trim(std::string_view(text).substr(1, text.size() - 2)), key);
-      continue;
-    }
-    std::size_t eq = text.find('=');
-    if (inKey && eq != std::string::npos && EqualsIgnoringCase(Trim(text.substr(0, eq)), value))
-      return Trim(text.substr(eq + 1));
-  }
-  return std::nullopt;
-}
-
 // ---- the host
 
 TSPIs::TSPIs() {
@@ -234,8 +184,7 @@ std::vector<fs::path> TSPIs::SearchFolders() const {
   std::vector<fs::path> folders;
   auto has = [this](TSPISearchOption o) { return SearchOptions.count(o) != 0; };
   if (has(TSPISearchOption::spsSusieDir)) {
-    std::optional<std::string> path = ReadRegistryString(kSusieRegistryKey, kSusieRegistryValue);
-    if (path && !path->empty()) folders.emplace_back(*path);
+    if (!SusieFolder.empty()) folders.push_back(SusieFolder);
   }
   if (has(TSPISearchOption::spsAppDir))
     if (std::optional<fs::path> app = ApplicationFolder()) folders.push_back(*app);
@@ -356,7 +305,7 @@ void TSPIs::GetSPIs(const std::vector<TSPIClass>& classes, std::vector<TSPI*>& l
   for (const auto& spi : table_) {
     if (std::none_of(classes.begin(), classes.end(), [&](const TSPIClass& c) { return c.Is(*spi); })) continue;
     const bool matches = !ext.empty() && std::any_of(spi->Filters().begin(), spi->Filters().end(), [&](const std::string& f) {
-      return EqualsIgnoringCase(PatternExtension(f), ext);
+      return EqualsIgnoringAsciiCase(PatternExtension(f), ext);
     });
     (matches ? front : back).push_back(spi.get());
   }

@@ -188,14 +188,6 @@ using TPictureRegisterProc =
 inline const std::filesystem::path kSPISystemDir = "/usr/lib/koyomaru/spi";
 inline const std::filesystem::path kSPIWindowsDir = "/usr/local/lib/koyomaru/spi";
 
-// The per-user registry file and the value that names the plug-in folder.
-inline constexpr const char* kSusieRegistryKey = "Software\\Quilmora\\Susie\\Plug-in";
-inline constexpr const char* kSusieRegistryValue = "Path";
-std::filesystem::path RegistryFilePath();
-// A string value of the registry file, or nothing when the file, the key
-// or the value is missing or unreadable.
-std::optional<std::string> ReadRegistryString(const std::string& key, const std::string& value);
-
 class TSPIs {
  public:
   TSPIs();  // throws ESPIMultipleHosts when a host exists
@@ -229,6 +221,9 @@ class TSPIs {
   static std::unique_ptr<TSPI> CreatePlugin(const std::filesystem::path& fileName);
 
   TSPISearchOptions SearchOptions{TSPISearchOption::spsSusieDir, TSPISearchOption::spsAppDir};
+  // The user's plug-in folder that spsSusieDir stands for; its owner reads
+  // it from where the user keeps it.  Empty: the place is skipped.
+  std::filesystem::path SusieFolder;
   bool AutoSearch = true;
   TSPISearchingEvent OnSearching;
   TSPISearchEvent OnSearch;

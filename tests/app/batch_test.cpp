@@ -11,9 +11,10 @@
 #include "app/Batch.h"
 #include "engine/Cp932.h"
 #include "engine/FileIO.h"
-#include "pictures/GuiApplication.h"
 #include "pictures/Bitmap.h"
+#include "pictures/EffectBmp.h"
 #include "pictures/Jpeg.h"
+#include "pictures/png/PngGraphic.h"
 
 namespace koyomaru {
 namespace {
@@ -213,18 +214,26 @@ TEST_F(RenderTest, LayoutListsBothPassesInDrawingOrder) {
 }
 
 TEST_F(RenderTest, LayoutPositionsFollowThePicture) {
-  // A picture narrower than Left limits the calendar to its right edge.
-  WriteBmp("small.bmp", 24);  // 30 x 20
-  std::vector<std::string> lines = LayoutLines({Path("small.bmp")});
-  auto second = std::find_if(lines.begin() + 1, lines.end(), [](const std::string& l) { return l[0] == '#'; });
-  ASSERT_NE(second, lines.end());
-  std::vector<std::string> month = Fields(*(second + 1));
-  EXPECT_EQ(month[0], "10");
-  EXPECT_EQ(month[1], "12");
+  // Positions beyond a 30 x 20 picture are limited to its edges.
+  WriteFileAtomically(Path("far.ini"), std::string_view("[Calendar]\r\nLeft=500\r\nTop=400\r\nFont.Size=12\r\n"));
+  WriteBmp("small.bmp", 24);
+  auto monthHeading = [&](std::vector<std::string> extra) {
+    std::vector<std::string> lines = LayoutLines(std::move(extra));
+    // The second pass draws the texts themselves, after the shadows.
+    auto second = std::find_if(lines.begin() + 1, lines.end(), [](const std::string& l) { return l[0] == '#'; });
+    EXPECT_NE(second, lines.end());
+    if (second == lines.end() || second + 1 == lines.end()) return std::vector<std::string>(2);
+    return Fields(*(second + 1));
+  };
+  std::vector<std::string> month = monthHeading({Path("small.bmp"), "--settings", Path("far.ini")});
+  EXPECT_EQ(month[0], "30");
+  EXPECT_EQ(month[1], "20");
+  month = monthHeading({"--settings", Path("far.ini")});
+  EXPECT_EQ(month[0], "500") << "without a picture nothing limits them";
+  EXPECT_EQ(month[1], "400");
 }
 
 TEST_F(RenderTest, RendersEveryKindOfPicture) {
-  EnsureGuiApplication();
   std::vector<std::string> inputs;
   for (int bpp : {1, 4, 8, 15, 16, 24, 32}) inputs.push_back(WriteBmp("in" + std::to_string(bpp) + ".bmp", bpp));
   TBitmap photo;
@@ -245,13 +254,30 @@ TEST_F(RenderTest, RendersEveryKindOfPicture) {
       BatchRun r = Batch({"--render", in, "-o", Path(out), "--settings", Path("k.ini"), "--month", "2026-12"});
       ASSERT_EQ(r.status, 0) << in << " " << r.err;
     }
-    TBitmap before, after;
-    if (in.ends_with(".bmp")) before.LoadFromFile(in);
+    TEffectBitmap input(kWithoutPluginHost);
+    input.LoadFromFile(in);
+    const TBitmap& before = input.Bitmap();
+    TBitmap after;
     after.LoadFromFile(Path("out.bmp"));
-    if (in.ends_with(".bmp")) {
-      EXPECT_EQ(after.BitsPerPixel(), before.BitsPerPixel()) << in;
-      EXPECT_NE(after, before) << in << ": nothing drawn";
-    }
+    ASSERT_EQ(after.Width(), before.Width()) << in;
+    ASSERT_EQ(after.Height(), before.Height()) << in;
+    EXPECT_EQ(after.BitsPerPixel(), before.BitsPerPixel()) << in << ": the picture's own depth";
+    // Above the calendar's top (12) the picture is as read; below, text.
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < after.Width(); ++x) ASSERT_EQ(after.PixelColor(x, y), before.PixelColor(x, y)) << in;
+    EXPECT_NE(after, before) << in << ": nothing drawn";
+
+    TPngGraphic png;
+    png.LoadFromFile(Path("out.png"));
+    TBitmap fromPng;
+    png.AssignTo(fromPng);
+    ASSERT_EQ(fromPng.Width(), after.Width()) << in;
+    for (int y = 0; y < after.Height(); ++y)
+      for (int x = 0; x < after.Width(); ++x) ASSERT_EQ(fromPng.PixelColor(x, y), after.PixelColor(x, y)) << in;
+    TJPEGImage jpeg;
+    jpeg.LoadFromFile(Path("out.jpg"));
+    EXPECT_EQ(jpeg.Width(), after.Width()) << in;
+    EXPECT_EQ(jpeg.Height(), after.Height()) << in;
   }
 }
 

@@ -389,6 +389,32 @@ INSTANTIATE_TEST_SUITE_P(Dates, DayNumberTest,
                                            DayNumberCase{"Year9999", year{9999} / December / 31, 2958465}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The next calendar day, counted on the month's own last day rather than
+// through sys_days, so the walk does not lean on the code under test.
+year_month_day NextDay(year_month_day date) {
+  if (date.day() < (date.year() / date.month() / last).day()) return date.year() / date.month() / (date.day() + days{1});
+  const year_month next = date.year() / date.month() + months{1};
+  return next / 1;
+}
+
+TEST(DayNumberWalk, EveryDayFrom1900To2100FollowsTheOneBefore) {
+  year_month_day date = year{1900} / January / 1;
+  std::int32_t number = DayNumberOf(date);
+  ASSERT_EQ(number, 2);
+  weekday previous = Monday;  // 1900-01-01
+  ASSERT_EQ(weekday{sys_days{date}}, previous);
+  const year_month_day end = year{2100} / December / 31;
+  while (date != end) {
+    date = NextDay(date);
+    ASSERT_TRUE(date.ok()) << static_cast<int>(date.year());
+    ASSERT_EQ(DayNumberOf(date), ++number) << static_cast<int>(date.year()) << "-" << static_cast<unsigned>(date.month());
+    ASSERT_EQ(DateOfDayNumber(number), date) << number;
+    ASSERT_EQ(weekday{sys_days{date}}, previous + days{1}) << number;
+    previous = weekday{sys_days{date}};
+  }
+  EXPECT_EQ(number, 73415) << "2100-12-31";
+}
+
 TEST(DayNumberRange, OutsideYearsOneTo9999HasNoDate) {
   EXPECT_EQ(DateOfDayNumber(-693594), std::nullopt);
   EXPECT_EQ(DateOfDayNumber(2958466), std::nullopt);
@@ -432,6 +458,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "/home/u/.config/koyomaru/koyomaru.ini", "/home/u/.config/koyomaru"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(SettingsLocation, WithoutAHomeTheSettingsStayBesideTheProgram) {
+  TSettingsEnvironment env{"/usr/bin/koyomaru", "", "", [](const fs::path&) { return false; }};
+  EXPECT_EQ(UserConfigFolder(env), std::nullopt);
+  EXPECT_EQ(DefaultSettingsLocation(env).IniFile, fs::path("/usr/bin/koyomaru.ini"));
+  EXPECT_EQ(RegistryFilePath(env), std::nullopt);
+  EXPECT_EQ(SusiePluginFolder(env), fs::path());
+}
+
 TEST(SettingsLocationOf, ListsComeFromTheIniFolder) {
   EXPECT_EQ(SettingsLocationOf("/data/my.ini").ListFolder, fs::path("/data"));
   EXPECT_EQ(SettingsLocationOf("my.ini").ListFolder, fs::path("."));
@@ -447,6 +481,61 @@ TEST_F(SettingsTest, InstalledProgramSavesIntoNewUserFolder) {
   SaveSettings(ini, FirstStartSettings());
   EXPECT_EQ(LoadSettings(ini, kToday), FirstStartSettings());
   EXPECT_TRUE(fs::is_directory(dir_ / "config" / "koyomaru"));
+}
+
+// ---- The user's plug-in folder -------------------------------------------------
+
+class PluginFolderTest : public ::testing::Test, protected SettingsFolder {
+ protected:
+  void SetUp() override { MakeFolder(); }
+  void TearDown() override { RemoveFolder(); }
+  TSettingsEnvironment Environment() const {
+    return {"/usr/bin/koyomaru", (dir_ / "config").string(), "/nonexistent", [](const fs::path&) { return false; }};
+  }
+  void WriteRegistry(std::string_view text) {
+    fs::create_directories(dir_ / "config" / "koyomaru");
+    WriteFileAtomically(dir_ / "config" / "koyomaru" / "registry.ini", text);
+  }
+};
+
+TEST_F(PluginFolderTest, ReadFromTheRegistryFileBesideTheSettings) {
+  EXPECT_EQ(RegistryFilePath(Environment()), dir_ / "config" / "koyomaru" / "registry.ini");
+  EXPECT_EQ(SusiePluginFolder(Environment()), fs::path()) << "no file";
+  struct Row {
+    const char* name;
+    const char* text;
+    const char* folder;
+  };
+  for (const Row& row : {
+           Row{"SectionAndValueIgnoreCase", "[SOFTWARE\\quilmora\\SUSIE\\plug-in]\r\npath = /opt/spi \r\n", "/opt/spi"},
+           Row{"OtherSectionsAreNotTaken", "[Other]\nPath=/nowhere\n[Software\\Quilmora\\Susie\\Plug-in]\nPath=/x\n", "/x"},
+           Row{"MissingSection", "[Software\\Quilmora\\Susie\\Other]\nPath=/x\n", ""},
+           Row{"MissingValue", "[Software\\Quilmora\\Susie\\Plug-in]\nFolder=/x\n", ""},
+       }) {
+    WriteRegistry(row.text);
+    EXPECT_EQ(SusiePluginFolder(Environment()), fs::path(row.folder)) << row.name;
+  }
+}
+
+// ---- Positions limited by the picture -------------------------------------------
+
+TEST(LimitPositions, KeepsCalendarAndMemoOnThePicture) {
+  struct Row {
+    const char* name;
+    int x, y, width, height, expectedX, expectedY;
+  };
+  for (const Row& row : {Row{"Inside", 10, 12, 30, 20, 10, 12}, Row{"OnTheEdges", 30, 20, 30, 20, 30, 20},
+                         Row{"Beyond", 500, 400, 30, 20, 30, 20}, Row{"Negative", -5, -1, 30, 20, 0, 0},
+                         Row{"EmptyPicture", 7, 7, 0, 0, 0, 0}}) {
+    TSettings s;
+    s.Left = s.MemoLeft = row.x;
+    s.Top = s.MemoTop = row.y;
+    LimitPositions(s, row.width, row.height);
+    EXPECT_EQ(s.Left, row.expectedX) << row.name;
+    EXPECT_EQ(s.MemoLeft, row.expectedX) << row.name;
+    EXPECT_EQ(s.Top, row.expectedY) << row.name;
+    EXPECT_EQ(s.MemoTop, row.expectedY) << row.name;
+  }
 }
 
 }  // namespace

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <random>
 
 #include "pictures/Bitmap.h"
+#include "pictures/Mag.h"
+#include "pictures/Q0Bmp.h"
+#include "pictures/spi/SPIBmp.h"
 #include "pictures/PictureError.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/MagEncoder.h"
 
 namespace koyomaru {
 namespace {
@@ -204,6 +210,75 @@ TEST(Bitmap, RefusesOversizedAndBadDepth) {
   b.SetSize(3, 2, 24);
   EXPECT_EQ(b.RowBytes(), 12u);
 }
+
+}  // namespace
+}  // namespace koyomaru
+
+// ---- handing a picture on
+
+namespace koyomaru {
+namespace {
+
+TEST(BitmapMove, LeavesTheEmptyBitmapBehind) {
+  TBitmap source = Noise(5, 3, 8, 1);
+  source.Transparent = true;
+  source.TransparentColor = 7;
+  const TBitmap copy = source;
+  TBitmap moved = std::move(source);
+  EXPECT_EQ(moved, copy);
+  EXPECT_EQ(source, TBitmap()) << "size, depth, palette and transparency all go";
+  EXPECT_TRUE(source.Empty());
+
+  TBitmap target = Noise(2, 2, 24, 2);
+  target = std::move(moved);
+  EXPECT_EQ(target, copy);
+  EXPECT_EQ(moved, TBitmap());
+  source.SetSize(4, 4, 24);  // a moved-from bitmap is usable again
+  EXPECT_EQ(source.Width(), 4);
+}
+
+struct ReaderRow {
+  const char* name;
+  std::function<std::unique_ptr<TGraphic>()> load;
+};
+
+class ReaderMoveTo : public ::testing::TestWithParam<ReaderRow> {};
+
+TEST_P(ReaderMoveTo, ReaderIsEmptyAfterHandingItsPictureOn) {
+  std::unique_ptr<TGraphic> reader = GetParam().load();
+  const int width = reader->Width(), height = reader->Height();
+  ASSERT_GT(width, 0);
+  TBitmap target;
+  reader->MoveTo(target);
+  EXPECT_EQ(target.Width(), width);
+  EXPECT_EQ(target.Height(), height);
+  EXPECT_EQ(reader->Width(), 0);
+  EXPECT_EQ(reader->Height(), 0);
+  EXPECT_TRUE(reader->Empty());
+}
+
+template <typename Reader>
+std::unique_ptr<TGraphic> Loaded(const std::vector<std::uint8_t>& bytes) {
+  auto reader = std::make_unique<Reader>();
+  reader->LoadFromBytes(bytes);
+  return reader;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readers, ReaderMoveTo,
+    ::testing::Values(
+        ReaderRow{"Mag",
+                  [] {
+                    testing::MagGeometry g;
+                    g.rightX = 7;
+                    g.bottomY = 2;
+                    return Loaded<TMAGImage>(
+                        testing::EncodeMag(std::vector<std::uint8_t>(static_cast<std::size_t>(g.RowBytes() * 3), 1), g)
+                            .bytes);
+                  }},
+        ReaderRow{"Q0", [] { return Loaded<TQ0Bitmap>(std::vector<std::uint8_t>(3 * 640 * 2, 9)); }},
+        ReaderRow{"Plugin", [] { return Loaded<TSPIBitmap>(Noise(6, 2, 24, 3).SaveToBytes()); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace koyomaru

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
 #include <QFontMetrics>
+#include <climits>
+#include <string>
 
 #include "pictures/BitmapCanvas.h"
 
@@ -33,21 +36,27 @@ TEST(Canvas, WindowsFacesMapToTheirTwins) {
   EXPECT_EQ(FontFamilyFor("No Such Face 123"), "IPAPGothic");
 }
 
-TEST(Canvas, MeasuresAsQtDoes) {
+TEST(Canvas, MeasuresTheMappedFaceAtItsPixelSize) {
   TBitmap b;
   b.SetSize(10, 10, 24);
   TBitmapCanvas canvas(b);
+  const QFontInfo info(MakeQFont(Gothic(24)));
+  EXPECT_EQ(info.family(), QStringLiteral("IPAPGothic"));
+  EXPECT_EQ(info.pixelSize(), 32);
+  int previousHeight = 0, previousWidth = 0;
   for (int size : {9, 24}) {
     canvas.SetFont(Gothic(size));
-    QFont q("IPAPGothic");
-    q.setPixelSize(PointsToPixels(size));
-    QFontMetrics fm(q);
-    for (const char* text : {"99", "|"}) {
-      EXPECT_EQ(canvas.TextWidth(text), fm.horizontalAdvance(QString::fromUtf8(text))) << text << size;
-      EXPECT_EQ(canvas.TextHeight(text), fm.ascent() + fm.descent()) << text << size;
-    }
-    EXPECT_EQ(canvas.TextHeight("|"), canvas.TextHeight("日本"));
+    // Digits are of one width, so columns of numbers line up; advances
+    // are fractional, so a pair may round one pixel apart from twice one.
+    EXPECT_NEAR(canvas.TextWidth("99"), 2 * canvas.TextWidth("9"), 1) << size;
+    EXPECT_EQ(canvas.TextWidth("10"), canvas.TextWidth("99")) << size;
+    EXPECT_EQ(canvas.TextHeight("|"), canvas.TextHeight("日本")) << "one line height whatever the text";
+    EXPECT_GT(canvas.TextHeight("9"), previousHeight);
+    EXPECT_GT(canvas.TextWidth("9"), previousWidth);
+    previousHeight = canvas.TextHeight("9");
+    previousWidth = canvas.TextWidth("9");
   }
+  EXPECT_EQ(canvas.TextWidth(""), 0);
 }
 
 // Draws "88" in red with a clear brush and checks that only pixels of the
@@ -111,6 +120,58 @@ TEST(Canvas, DrawCopiesAndClips) {
   EXPECT_EQ(target.PixelColor(1, 1), RGBColor(30, 20, 10));
   canvas.Draw(-10, -10, source);
   canvas.Draw(5, 5, source);
+}
+
+// Positions come from settings files and may be anything an int holds.
+struct FarPosition {
+  const char* name;
+  int x, y;
+};
+
+class TextFarOff : public ::testing::TestWithParam<FarPosition> {};
+
+TEST_P(TextFarOff, ChangesNoPixel) {
+  const FarPosition& p = GetParam();
+  for (int bpp : {1, 8, 16, 24, 32}) {
+    TBitmap b;
+    b.SetSize(40, 30, bpp);
+    if (bpp <= 8) b.SetPalette({{0, 0, 0, 0}, {255, 255, 255, 0}});
+    const TBitmap before = b;
+    TBitmapCanvas canvas(b);
+    canvas.SetFont(Gothic(24));
+    canvas.SetFontColor(clWhite);
+    canvas.SetBrushColor(clWhite);
+    for (TBrushStyle brush : {TBrushStyle::bsClear, TBrushStyle::bsSolid}) {
+      canvas.SetBrushStyle(brush);
+      canvas.TextOut(p.x, p.y, "88日本");
+      canvas.Draw(p.x, p.y, before);
+      canvas.FillRect({p.x, p.y, p.x, p.y});
+    }
+    ASSERT_EQ(b, before) << bpp << " bits";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Positions, TextFarOff,
+    ::testing::Values(FarPosition{"SmallestInt", INT_MIN, INT_MIN}, FarPosition{"LargestInt", INT_MAX, INT_MAX},
+                      FarPosition{"NearLargestX", INT_MAX - 5, 0}, FarPosition{"NearLargestY", 0, INT_MAX - 5},
+                      FarPosition{"NearSmallestX", INT_MIN + 5, 10}, FarPosition{"FarLeft", -100000, 10},
+                      FarPosition{"JustRight", 40, 0}, FarPosition{"JustBelow", 0, 30}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Canvas, TextJustLeftOfThePictureKeepsItsRightPart) {
+  TBitmap b;
+  b.SetSize(60, 40, 24);
+  TBitmapCanvas canvas(b);
+  canvas.SetFont(Gothic(24));
+  canvas.SetFontColor(clWhite);
+  canvas.SetBrushStyle(TBrushStyle::bsClear);
+  const int w = canvas.TextWidth("88");
+  canvas.TextOut(-w / 2, 0, "88");
+  int lit = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 60; ++x) lit += b.PixelColor(x, y) != clBlack;
+  EXPECT_GT(lit, 10) << "the second digit shows";
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 
 #include "engine/FileIO.h"
 #include "pictures/EffectBmp.h"
-#include "pictures/GuiApplication.h"
 #include "pictures/Jpeg.h"
 
 namespace koyomaru {
@@ -107,7 +106,7 @@ TEST_F(WorkingImage, JpegSaveHoldsTheDecodedFileAndNotifies) {
   image_.SaveToJpegFile(dir_ / "out.jpg", 0, true);
   EXPECT_EQ(changes_, 1);
   EXPECT_EQ(image_.Bitmap().BitsPerPixel(), 24);
-  TEffectBitmap reread;
+  TEffectBitmap reread(kWithoutPluginHost);
   reread.LoadFromFile(dir_ / "out.jpg");
   EXPECT_EQ(reread.Bitmap(), image_.Bitmap());
 
@@ -171,7 +170,6 @@ TEST_F(WorkingImage, GreyAndCmykBecomeRgb) {
 }
 
 TEST_F(WorkingImage, IconTransparencyShowsWhite) {
-  EnsureGuiApplication();
   QImage icon(16, 16, QImage::Format_ARGB32);
   icon.fill(Qt::transparent);
   icon.setPixel(3, 4, qRgba(255, 0, 0, 255));
@@ -208,6 +206,21 @@ TEST_F(WorkingImage, Paste) {
   EXPECT_TRUE(image_.PasteFromClipboard(clipboard));
   EXPECT_EQ(image_.Width(), 5);
   EXPECT_EQ(changes_, 1);
+}
+
+struct RecordingClipboard : TClipboardTarget {
+  std::optional<TBitmap> offered;
+  void SetBitmap(const TBitmap& bitmap) override { offered = bitmap; }
+};
+
+TEST_F(WorkingImage, CopyOffersThePictureButNotAnEmptyOne) {
+  RecordingClipboard clipboard;
+  EXPECT_FALSE(image_.CopyToClipboard(clipboard));
+  EXPECT_FALSE(clipboard.offered);
+  image_.Bitmap() = Gradient(6, 4, 32);
+  EXPECT_TRUE(image_.CopyToClipboard(clipboard));
+  ASSERT_TRUE(clipboard.offered);
+  EXPECT_EQ(*clipboard.offered, image_.Bitmap());
 }
 
 TEST(PictureRegistry, BuiltInFormatsInOrder) {

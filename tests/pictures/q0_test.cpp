@@ -208,7 +208,8 @@ class Q0Files : public ::testing::Test {
   }
 
   fs::path dir_;
-  TEffectBitmap image_;
+  // No host of its own: the batch commands below start theirs.
+  TEffectBitmap image_{kWithoutPluginHost};
   int changes_ = 0;
 };
 

@@ -172,9 +172,9 @@ TEST_F(Host, PlacesInOrderAndAPathAlreadyLoadedIsSkipped) {
   fs::path susie = Folder("susie"), current = Folder("current");
   Install("a_tst", susie, "same.spi");
   Install("b_xyz", current, "same.spi");
-  SetSusieFolder(susie);
   fs::current_path(current);
   TSPIs host;
+  host.SusieFolder = susie;
   host.SearchOptions = {TSPISearchOption::spsCurrentDir, TSPISearchOption::spsSusieDir};
   host.Search("*.spi");
   ASSERT_EQ(host.Count(), 2);
@@ -182,7 +182,7 @@ TEST_F(Host, PlacesInOrderAndAPathAlreadyLoadedIsSkipped) {
   EXPECT_EQ(host.Items(1).PluginName(), "Test B");
   // A second search, and the same folder reached as Susie and current
   // folder, load nothing twice.
-  SetSusieFolder(current);
+  host.SusieFolder = current;
   host.Search("*.spi");
   EXPECT_EQ(host.Count(), 2);
 }
@@ -192,14 +192,14 @@ TEST_F(Host, SearchFoldersFollowTheOptions) {
   fs::current_path(current);
   const fs::path app = fs::read_symlink("/proc/self/exe").parent_path();
   TSPIs host;
-  EXPECT_EQ(host.SearchFolders(), (std::vector<fs::path>{app})) << "no registry file; no current folder by default";
-  SetSusieFolder(susie, "SOFTWARE\\quilmora\\SUSIE\\plug-in");
+  EXPECT_EQ(host.SearchFolders(), (std::vector<fs::path>{app})) << "no user folder; no current folder by default";
+  host.SusieFolder = susie;
   host.SearchOptions = {TSPISearchOption::spsSusieDir, TSPISearchOption::spsAppDir, TSPISearchOption::spsCurrentDir,
                         TSPISearchOption::spsSystemDir, TSPISearchOption::spsWindowsDir};
   EXPECT_EQ(host.SearchFolders(), (std::vector<fs::path>{susie, app, current, kSPISystemDir, kSPIWindowsDir}));
-  SetSusieFolder(susie, "Software\\Quilmora\\Susie\\Other");
+  host.SusieFolder.clear();
   host.SearchOptions = {TSPISearchOption::spsSusieDir};
-  EXPECT_TRUE(host.SearchFolders().empty()) << "a missing key skips the place";
+  EXPECT_TRUE(host.SearchFolders().empty()) << "no user folder skips the place";
 }
 
 // ---- registration

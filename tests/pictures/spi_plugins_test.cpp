@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "app/Batch.h"
+#include "app/SettingsLocation.h"
 #include "pictures/EffectBmp.h"
 #include "tests/support/SpiFixtures.h"
 #include "tests/support/SpiTestSupport.h"
@@ -149,9 +150,10 @@ TEST_F(ShippedPlugins, FormatsListThePluginExtensionsAfterTheBuiltIns) {
   Install("d_multi", susie);
   Install("e_archive", susie);
   SetSusieFolder(susie);
-  // The host searches when the working image is created.
+  // The host searches when the working image is created, in the folder the
+  // registry file names.
   working_.reset();
-  working_.emplace();
+  working_.emplace(UserWorkingImageOptions());
   std::vector<std::string> lines;
   for (const TPictureFormat& f : working_->Formats()) lines.push_back(f.Extension + "\t" + f.Description);
   ASSERT_GT(lines.size(), 10u);
