@@ -30,6 +30,7 @@ const char* const kBatchUsage =
     "       koyomaru --render --layout [IN] [--settings FILE] [--month YYYY-MM]\n"
     "       koyomaru --convert IN OUT [--quality N] [--progressive]\n"
     "       koyomaru --formats\n"
+    "       koyomaru --version\n"
     "       koyomaru --help\n"
     "OUT is written as BMP, JPEG or PNG by its extension (.bmp, .jpg, .jpeg, .png).\n";
 
