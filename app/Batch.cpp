@@ -10,10 +10,13 @@
 #include <iostream>
 #include <optional>
 
+#include "app/Almanac.h"
+#include "app/BuildInfo.h"
 #include "app/Drawing.h"
 #include "app/Settings.h"
 #include "app/SettingsLocation.h"
 #include "engine/FileIO.h"
+#include "engine/LunarCalendar.h"
 #include "pictures/BitmapCanvas.h"
 #include "pictures/EffectBmp.h"
 #include "pictures/GuiApplication.h"
@@ -30,6 +33,7 @@ const char* const kBatchUsage =
     "       koyomaru --render --layout [IN] [--settings FILE] [--month YYYY-MM]\n"
     "       koyomaru --convert IN OUT [--quality N] [--progressive]\n"
     "       koyomaru --formats\n"
+    "       koyomaru --almanac YYYY-MM|YYYY\n"
     "       koyomaru --version\n"
     "       koyomaru --help\n"
     "OUT is written as BMP, JPEG or PNG by its extension (.bmp, .jpg, .jpeg, .png).\n";
@@ -38,7 +42,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Command { Help, Render, Layout, Convert, Formats };
+enum class Command { Help, Version, Render, Layout, Convert, Formats, Almanac };
 
 struct Options {
   Command command = Command::Help;
@@ -47,6 +51,8 @@ struct Options {
   std::optional<std::chrono::year_month> month;
   int quality = 90;
   bool progressive = false;
+  int almanacYear = 0;
+  std::optional<unsigned> almanacMonth;  // none: the whole year
 };
 
 struct UsageError {
@@ -72,6 +78,23 @@ std::chrono::year_month ParseMonth(const std::string& text) {
   return std::chrono::year{*y} / std::chrono::month{static_cast<unsigned>(*m)};
 }
 
+// YYYY-MM or YYYY, within the years the old calendar is computed for.
+Options ParseAlmanac(const std::vector<std::string>& args) {
+  const std::string text = args.size() == 2 ? args[1] : std::string();
+  const auto dash = text.find('-');
+  const std::optional<int> y = ParseInt(std::string_view(text).substr(0, dash));
+  std::optional<int> m;
+  if (dash != std::string::npos) m = ParseInt(std::string_view(text).substr(dash + 1));
+  if (args.size() != 2 || !y || *y < kLunarFirstYear || *y > kLunarLastYear ||
+      (dash != std::string::npos && (!m || *m < 1 || *m > 12)))
+    throw UsageError{"--almanac takes YYYY-MM or YYYY with a year from 1900 to 2100"};
+  Options o;
+  o.command = Command::Almanac;
+  o.almanacYear = *y;
+  if (m) o.almanacMonth = static_cast<unsigned>(*m);
+  return o;
+}
+
 Options Parse(const std::vector<std::string>& args) {
   Options o;
   if (args.empty()) return o;
@@ -83,6 +106,12 @@ Options Parse(const std::vector<std::string>& args) {
   };
   const std::string& first = args[0];
   if (first == "--help" || first == "-h") return o;
+  if (first == "--version") {
+    if (args.size() != 1) throw UsageError{"--version takes no arguments"};
+    o.command = Command::Version;
+    return o;
+  }
+  if (first == "--almanac") return ParseAlmanac(args);
   if (first == "--render") o.command = Command::Render;
   else if (first == "--convert") o.command = Command::Convert;
   else if (first == "--formats") o.command = Command::Formats;
@@ -310,10 +339,12 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
   try {
     switch (o.command) {
       case Command::Help: out << kBatchUsage; return kBatchOk;
+      case Command::Version: out << "koyomaru " << kVersion << "\n"; return kBatchOk;
       case Command::Convert: return Convert(o, err);
       case Command::Formats: return Formats(out);
       case Command::Render: return Render(o, err);
       case Command::Layout: return Layout(o, out, err);
+      case Command::Almanac: WriteAlmanac(out, o.almanacYear, o.almanacMonth); return kBatchOk;
     }
   } catch (const UsageError& e) {
     err << "koyomaru: " << e.message << "\n" << kBatchUsage;

@@ -1,5 +1,8 @@
 #include "app/Drawing.h"
 
+#include "engine/LunarCalendar.h"
+#include "engine/NationalHolidays.h"
+
 namespace koyomaru {
 namespace {
 
@@ -29,12 +32,32 @@ CalendarStyle CalendarStyleOf(const TSettings& s) {
   return style;
 }
 
+Kyureki RokuyoTableToDraw(const TSettings& s, std::chrono::year_month month) {
+  if (!s.AutoRokuyo) return s.Kyureki;
+  return RokuyoTableOf(month).value_or(s.Kyureki);
+}
+
+DayList HolidaysToDraw(const TSettings& s, std::chrono::year_month month, const DayList& holidays) {
+  if (!s.NationalHolidays || !month.ok()) return holidays;
+  DayList merged = holidays;
+  for (const TNationalHoliday& holiday : NationalHolidaysOf(month)) {
+    const std::chrono::year_month_day date{holiday.Date};
+    merged.Lines.push_back(DayKey(static_cast<int>(static_cast<unsigned>(date.month())),
+                                  static_cast<int>(static_cast<unsigned>(date.day()))) +
+                           holiday.Name);
+  }
+  return merged;
+}
+
 void DrawCalendar(Canvas& canvas, const TSettings& s, std::chrono::year_month_day date, const DayList& holidays,
                   const DayList& schedules, const TPassObserver& beforePass) {
   const CalendarStyle style = CalendarStyleOf(s);
+  const std::chrono::year_month month = date.year() / date.month();
+  const Kyureki rokuyo = RokuyoTableToDraw(s, month);
+  const DayList holidaysToDraw = HolidaysToDraw(s, month, holidays);
   auto pass = [&](int x, int y, const TFont& font, const CalendarStyle& passStyle) {
     if (beforePass) beforePass(MeasureCalendar(canvas, y, font, passStyle));
-    DrawMonthCalendar(canvas, x, y, font, date, passStyle, s.Kyureki, holidays, schedules);
+    DrawMonthCalendar(canvas, x, y, font, date, passStyle, rokuyo, holidaysToDraw, schedules);
   };
   if (s.Shadow) {
     TFont font = s.CalendarFont;

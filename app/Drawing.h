@@ -17,13 +17,24 @@ namespace koyomaru {
 // as its first item, since the engine needs every style in range.
 CalendarStyle CalendarStyleOf(const TSettings& settings);
 
+// The rokuyo of the drawn month: from the old calendar when AutoRokuyo is
+// on and the month lies in the years it is computed for, else the
+// settings' Kyureki table.
+Kyureki RokuyoTableToDraw(const TSettings& settings, std::chrono::year_month month);
+
+// The holiday list the drawing looks days up in: with NationalHolidays on,
+// the national holidays of `month` follow the lines of holiday.txt, so that
+// a line of the file for the same day gives the name.
+DayList HolidaysToDraw(const TSettings& settings, std::chrono::year_month month, const DayList& holidays);
+
 // Called before each pass with the pass's measures.
 using TPassObserver = std::function<void(const TCalendarMeasures&)>;
 
 // The shadow pass (when Shadow is on: moved by the offsets, all three
 // colours the shadow colour, italic added when Italic is on), then the
 // normal pass at (Left, Top).
-// The rokuyo labels come from the settings' Kyureki table.
+// The rokuyo labels and holidays are those of RokuyoTableToDraw and
+// HolidaysToDraw.
 void DrawCalendar(Canvas& canvas, const TSettings& settings, std::chrono::year_month_day date,
                   const DayList& holidays, const DayList& schedules, const TPassObserver& beforePass = {});
 

@@ -69,6 +69,7 @@ void ReadCalendar(const TIniGT& ini, TSettings& s) {
   s.ShowHoliday = ini.ReadBool(kCalendar, "ShowHoliday", s.ShowHoliday);
   s.ShowHolidayName = ini.ReadBool(kCalendar, "ShowHolidayName", s.ShowHolidayName);
   s.ShowName = ini.ReadBool(kCalendar, "ShowName", s.ShowName);
+  s.NationalHolidays = ini.ReadBool(kCalendar, "NationalHolidays", s.NationalHolidays);
 }
 
 void ReadMemo(const TIniGT& ini, TSettings& s) {
@@ -107,6 +108,7 @@ void WriteCalendar(TIniGT& ini, const TSettings& s) {
   ini.WriteBool(kCalendar, "ShowHoliday", s.ShowHoliday);
   ini.WriteBool(kCalendar, "ShowHolidayName", s.ShowHolidayName);
   ini.WriteBool(kCalendar, "ShowName", s.ShowName);
+  ini.WriteBool(kCalendar, "NationalHolidays", s.NationalHolidays);
 }
 
 void WriteMemo(TIniGT& ini, const TSettings& s) {
@@ -130,6 +132,7 @@ void ReadAll(const TIniGT& ini, year_month_day today, TSettings& s) {
   s.Rokuyo = ini.ReadBool(kCalendar, "Rokuyo", s.Rokuyo);
   s.RokuyoType = ListIndex(ini.ReadInteger(kCalendar, "RokuyoType", s.RokuyoType), kRokuyoTypeCount);
   ReadKyureki(ini, s.Kyureki);
+  s.AutoRokuyo = ini.ReadBool(kCalendar, "AutoRokuyo", s.AutoRokuyo);
   ReadCalendar(ini, s);
   ReadMemo(ini, s);
 }
@@ -204,6 +207,7 @@ void SaveSettings(TIniGT& ini, const TSettings& s) {
     out.WriteInteger(kCalendar, "RokuyoType", s.RokuyoType);
     for (std::size_t day = 1; day <= s.Kyureki.size(); ++day)
       out.WriteInteger(kKyureki, std::to_string(day), s.Kyureki[day - 1]);
+    out.WriteBool(kCalendar, "AutoRokuyo", s.AutoRokuyo);
     WriteCalendar(out, s);
     WriteMemo(out, s);
   });

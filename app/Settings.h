@@ -60,6 +60,9 @@ struct TSettings {
   bool Rokuyo = true;
   int RokuyoType = 0;
   TKyureki Kyureki{};
+  // Rokuyo from the old calendar; the Kyureki table serves months outside
+  // the years it is computed for, and whenever this is off.
+  bool AutoRokuyo = true;
   // [Calendar]: position, colours, shadow
   int Left = 16;
   int Top = 8;
@@ -85,6 +88,9 @@ struct TSettings {
   bool ShowHoliday = true;
   bool ShowHolidayName = true;
   bool ShowName = true;
+  // National holidays count as listed holidays (under ShowHoliday); a line
+  // of holiday.txt for the same day names it.
+  bool NationalHolidays = true;
   // [Memo]
   std::vector<std::string> MemoHistory;  // most recent first
   int MemoLeft = 32;

@@ -24,12 +24,15 @@ void FillKyureki(Kyureki& table, int day, int value) {
   }
 }
 
+std::string RokuyoName(int value, int rokuyoType) {
+  if (rokuyoType < 0 || rokuyoType >= static_cast<int>(kRokuyoNames.size())) return {};
+  if (value < 0 || value >= kRokuyoCycle) return {};
+  return std::string(kRokuyoNames[static_cast<std::size_t>(rokuyoType)][static_cast<std::size_t>(value)]);
+}
+
 std::string RokuyoLabel(int day, const Kyureki& table, int rokuyoType) {
   if (day < 1 || day > static_cast<int>(table.size())) return {};
-  if (rokuyoType < 0 || rokuyoType >= static_cast<int>(kRokuyoNames.size())) return {};
-  const std::uint8_t value = table[static_cast<std::size_t>(day - 1)];
-  if (value >= kRokuyoCycle) return {};
-  return std::string(kRokuyoNames[static_cast<std::size_t>(rokuyoType)][value]);
+  return RokuyoName(table[static_cast<std::size_t>(day - 1)], rokuyoType);
 }
 
 }  // namespace koyomaru

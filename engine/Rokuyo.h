@@ -22,6 +22,10 @@ constexpr int kRokuyoTypeCount = 3;
 // theirs.  A day outside 1..31 or a value outside 0..5 changes nothing.
 void FillKyureki(Kyureki& table, int day, int value);
 
+// The name of rokuyo value 0..5 in name table `rokuyoType` 0..2, or empty
+// for arguments outside their ranges.
+std::string RokuyoName(int value, int rokuyoType);
+
 // The two-kanji label of `day` in name table `rokuyoType` 0..2, or empty for
 // arguments outside their ranges.
 std::string RokuyoLabel(int day, const Kyureki& table, int rokuyoType);

@@ -56,6 +56,7 @@ TSettings FirstStartSettings() {
   s.Rokuyo = true;
   s.RokuyoType = 0;
   s.Kyureki.fill(0);
+  s.AutoRokuyo = true;
   s.Left = 16;
   s.Top = 8;
   s.H_Space = 24;
@@ -72,6 +73,7 @@ TSettings FirstStartSettings() {
   s.Nen = true;
   s.CalendarFont = s.MemoFont = TFont{"ＭＳ Ｐゴシック", 9, clWindowText, 0, DEFAULT_CHARSET, 0};
   s.ShowHoliday = s.ShowHolidayName = s.ShowName = true;
+  s.NationalHolidays = true;
   s.MemoHistory.clear();
   s.MemoLeft = 32;
   s.MemoTop = 32;
@@ -109,11 +111,11 @@ TEST_F(SettingsTest, FirstSaveWritesKeysInOrder) {
   };
   EXPECT_EQ(Raw(),
             "[Form]\r\nLeft=64\r\nTop=48\r\n"
-            "[Calendar]\r\nUseToday=1\r\nDate=36526\r\nRokuyo=1\r\nRokuyoType=0\r\n"
+            "[Calendar]\r\nUseToday=1\r\nDate=36526\r\nRokuyo=1\r\nRokuyoType=0\r\nAutoRokuyo=1\r\n"
             "Left=16\r\nTop=8\r\nH_Space=24\r\nV_Space=8\r\nWeekColor=16777215\r\nHolidayColor=255\r\n"
             "SaturdayColor=8388608\r\nShadow=1\r\nOffsetLeft=1\r\nOffsetTop=1\r\nItalic=1\r\nShadowColor=0\r\n"
             "YearType=0\r\nYearNum=0\r\nNen=1\r\nMonthType=0\r\nMonthNum=0\r\nWeekType=0\r\nDayType=0\r\n" +
-                font("Font") + "ShowHoliday=1\r\nShowHolidayName=1\r\nShowName=1\r\n" + "[Kyureki]\r\n" +
+                font("Font") + "ShowHoliday=1\r\nShowHolidayName=1\r\nShowName=1\r\nNationalHolidays=1\r\n" + "[Kyureki]\r\n" +
                 KyurekiKeys() + "[Memo]\r\nMemo.Count=0\r\nLeft=32\r\nTop=32\r\n" + font("Font") +
                 "Shadow=1\r\nOffsetLeft=1\r\nOffsetTop=1\r\nItalic=1\r\nShadowColor=0\r\n");
 }
@@ -151,6 +153,8 @@ TSettings EverythingChanged() {
   s.ShowHoliday = false;
   s.ShowHolidayName = false;
   s.ShowName = false;
+  s.AutoRokuyo = false;
+  s.NationalHolidays = false;
   s.MemoHistory = {"お知らせ", " 前後に空白 ", "", "\"引用\""};
   s.MemoLeft = 40;
   s.MemoTop = 70;
@@ -170,6 +174,22 @@ TEST_F(SettingsTest, SaveAndLoadChangeNothing) {
   EXPECT_EQ(Load(), s);
   SaveSettings(ini_, Load());
   EXPECT_EQ(Raw(), first);
+}
+
+// Files of earlier versions lack the two keys of the computed calendar;
+// they read as on, and the keys beside them keep their meaning.
+TEST_F(SettingsTest, ComputedCalendarKeysDefaultToOn) {
+  WriteRaw("[Calendar]\r\nRokuyo=0\r\nShowHoliday=0\r\n");
+  TSettings s = Load();
+  EXPECT_TRUE(s.AutoRokuyo);
+  EXPECT_TRUE(s.NationalHolidays);
+  EXPECT_FALSE(s.Rokuyo);
+  EXPECT_FALSE(s.ShowHoliday);
+  WriteRaw("[Calendar]\r\nAutoRokuyo=0\r\nNationalHolidays=0\r\n");
+  s = Load();
+  EXPECT_FALSE(s.AutoRokuyo);
+  EXPECT_FALSE(s.NationalHolidays);
+  EXPECT_TRUE(s.Rokuyo);
 }
 
 TEST_F(SettingsTest, HandWrittenCp932FileReadsExactly) {

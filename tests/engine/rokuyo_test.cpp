@@ -72,6 +72,14 @@ TEST(FillKyureki, FromALaterDayKeepsTheDaysBefore) {
   EXPECT_EQ(Values(table), expected);
 }
 
+TEST(RokuyoName, NamesOfValuesAndOutsideTheirRanges) {
+  EXPECT_EQ(RokuyoName(2, 0), "先勝");
+  EXPECT_EQ(RokuyoName(2, 1), "泰安");
+  EXPECT_EQ(RokuyoName(6, 0), "");
+  EXPECT_EQ(RokuyoName(-1, 0), "");
+  EXPECT_EQ(RokuyoName(0, 3), "");
+}
+
 TEST(FillKyureki, LastDayAloneChangesOnlyIt) {
   Kyureki table = TableOf(1);
   FillKyureki(table, 31, 5);
