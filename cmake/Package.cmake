@@ -10,15 +10,16 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "print a one-month calendar onto a picture")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "print a one-month calendar onto a picture
- Koyomaru draws a month's calendar, or a one-line memo, onto a picture:
- Japanese numeral and heading styles, the colours of weekdays, Saturdays
- and holidays, a drop shadow, rokuyo labels, and holiday and schedule
- names from plain text lists. It reads BMP, JPEG, PNG, icon, MAG and Q0
- pictures, and GIF, TIFF and WebP through its picture plug-ins, and saves
- BMP, JPEG or PNG. A batch mode renders calendars from scripts.
- .
- The user interface is in Japanese.")
+# The synopsis is the summary above; CPack indents these lines and marks
+# the empty one.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Koyomaru draws a month's calendar, or a one-line memo, onto a picture:
+Japanese numeral and heading styles, the colours of weekdays, Saturdays
+and holidays, a drop shadow, rokuyo labels, and holiday and schedule
+names from plain text lists. It reads BMP, JPEG, PNG, icon, MAG and Q0
+pictures, and GIF, TIFF and WebP through its picture plug-ins, and saves
+BMP, JPEG or PNG. A batch mode renders calendars from scripts.
+
+The user interface is in Japanese.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KOYOMARU_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
