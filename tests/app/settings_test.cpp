@@ -507,6 +507,13 @@ TEST(SettingsLocation, WithoutAHomeTheSettingsStayBesideTheProgram) {
   EXPECT_EQ(SusiePluginFolder(env), fs::path());
 }
 
+TEST(InstalledPluginFolder, FollowsThePrefixOfTheProgram) {
+  EXPECT_EQ(InstalledPluginFolder("/usr/bin/koyomaru"), fs::path("/usr/lib/koyomaru/spi"));
+  EXPECT_EQ(InstalledPluginFolder("/usr/local/bin/koyomaru"), fs::path("/usr/local/lib/koyomaru/spi"));
+  EXPECT_EQ(InstalledPluginFolder("/stage/usr/bin/koyomaru"), fs::path("/stage/usr/lib/koyomaru/spi"));
+  EXPECT_EQ(InstalledPluginFolder(""), fs::path());
+}
+
 TEST(SettingsLocationOf, ListsComeFromTheIniFolder) {
   EXPECT_EQ(SettingsLocationOf("/data/my.ini").ListFolder, fs::path("/data"));
   EXPECT_EQ(SettingsLocationOf("my.ini").ListFolder, fs::path("."));
