@@ -173,7 +173,8 @@ TEST_F(ShippedPlugins, InstalledFolderIsSearchedAfterTheProgramFolder) {
   fs::path installed = Folder("installed");
   Install("b_xyz", installed);
   working_.reset();
-  working_.emplace(TWorkingImageOptions{.StartPluginHost = true, .UserPluginFolder = {}, .SystemPluginFolder = installed});
+  working_.emplace(
+      TWorkingImageOptions{.StartPluginHost = true, .UserPluginFolder = {}, .SystemPluginFolder = installed});
   ASSERT_NE(working_->PluginHost(), nullptr);
   EXPECT_EQ(working_->PluginHost()->Count(), 4);
   EXPECT_EQ(working_->Formats().back().Extension, "xyz");
