@@ -34,7 +34,8 @@ const char* const kBatchUsage =
     "       koyomaru --formats\n"
     "       koyomaru --almanac YYYY-MM|YYYY\n"
     "       koyomaru --help\n"
-    "OUT is written as BMP, JPEG or PNG by its extension (.bmp, .jpg, .jpeg, .png).\n";
+    "OUT is written as BMP, JPEG or PNG by its extension (.bmp, .jpg, .jpeg, .png).\n"
+    "-- ends the options, for names that begin with -.\n";
 
 namespace {
 
