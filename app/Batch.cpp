@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "app/Almanac.h"
+#include "app/BuildInfo.h"
 #include "app/Drawing.h"
 #include "app/Settings.h"
 #include "app/SettingsLocation.h"
@@ -33,6 +34,7 @@ const char* const kBatchUsage =
     "       koyomaru --convert IN OUT [--quality N] [--progressive]\n"
     "       koyomaru --formats\n"
     "       koyomaru --almanac YYYY-MM|YYYY\n"
+    "       koyomaru --version\n"
     "       koyomaru --help\n"
     "OUT is written as BMP, JPEG or PNG by its extension (.bmp, .jpg, .jpeg, .png).\n"
     "-- ends the options, for names that begin with -.\n";
@@ -41,7 +43,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Command { Help, Render, Layout, Convert, Formats, Almanac };
+enum class Command { Help, Version, Render, Layout, Convert, Formats, Almanac };
 
 struct Options {
   Command command = Command::Help;
@@ -105,6 +107,11 @@ Options Parse(const std::vector<std::string>& args) {
   };
   const std::string& first = args[0];
   if (first == "--help" || first == "-h") return o;
+  if (first == "--version") {
+    if (args.size() != 1) throw UsageError{"--version takes no arguments"};
+    o.command = Command::Version;
+    return o;
+  }
   if (first == "--almanac") return ParseAlmanac(args);
   if (first == "--render") o.command = Command::Render;
   else if (first == "--convert") o.command = Command::Convert;
@@ -337,6 +344,7 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
   try {
     switch (o.command) {
       case Command::Help: out << kBatchUsage; return kBatchOk;
+      case Command::Version: out << "koyomaru " << kVersion << "\n"; return kBatchOk;
       case Command::Convert: return Convert(o, err);
       case Command::Formats: return Formats(out);
       case Command::Render: return Render(o, err);

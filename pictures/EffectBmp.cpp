@@ -67,12 +67,16 @@ TEffectBitmap::TEffectBitmap(const TWorkingImageOptions& options)
                {"rgb", "フルカラーベタ"},
                {"mag", "MAki chan Graphic format"},
                {"png", "PNG Format"}} {
-  if (options.StartPluginHost) StartPluginHost(options.UserPluginFolder);
+  if (options.StartPluginHost) StartPluginHost(options);
 }
 
-void TEffectBitmap::StartPluginHost(const std::filesystem::path& userFolder) {
+void TEffectBitmap::StartPluginHost(const TWorkingImageOptions& options) {
   pluginHost_ = std::make_unique<TSPIs>();
-  pluginHost_->SusieFolder = userFolder;
+  pluginHost_->SusieFolder = options.UserPluginFolder;
+  if (!options.SystemPluginFolder.empty()) {
+    pluginHost_->SearchOptions.insert(TSPISearchOption::spsSystemDir);
+    pluginHost_->SystemFolder = options.SystemPluginFolder;
+  }
   pluginHost_->OnPictureRegister = [](void*, TSPI&, const std::string& extension, const std::string&,
                                       TGraphicClass& graphicClass) {
     if (kOwnFormats.find(LowerAscii(extension)) != std::string_view::npos) graphicClass = nullptr;

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/Batch.h"
+#include "app/BuildInfo.h"
 #include "engine/Cp932.h"
 #include "engine/FileIO.h"
 #include "pictures/Bitmap.h"
@@ -167,6 +168,7 @@ TEST_F(BatchTest, UsageErrors) {
       {"--render", "a.bmp", "-o", "b.bmp", "--month", "0-01"},
       {"--render", "--layout", "-o", "b.bmp"},
       {"--formats", "x"},
+      {"--version", "x"},
   };
   for (const auto& args : cases) {
     BatchRun r = Batch(args);
@@ -181,6 +183,13 @@ TEST_F(BatchTest, HelpAndNoArgumentsPrintUsage) {
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("--render"), std::string::npos);
   }
+}
+
+TEST_F(BatchTest, VersionNamesTheProgramAndItsVersion) {
+  BatchRun r = Batch({"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, std::string("koyomaru ") + kVersion + "\n");
+  EXPECT_TRUE(r.err.empty());
 }
 
 // A settings file in CP932 with a calendar at a known place, and lists

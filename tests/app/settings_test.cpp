@@ -460,16 +460,17 @@ struct LocationCase {
   const char* name;
   const char* executable;
   const char* xdg;
-  bool folderWritable;
+  const char* existingFile;  // the one file that exists, or nullptr
   const char* iniFile;
   const char* listFolder;
 };
 
 class LocationTest : public ::testing::TestWithParam<LocationCase> {};
 
-TEST_P(LocationTest, ChoosesExecutableFolderOrUserFolder) {
+TEST_P(LocationTest, ChoosesPortableCopyOrUserFolder) {
   const LocationCase& c = GetParam();
-  TSettingsEnvironment env{c.executable, c.xdg, "/home/u", [&](const fs::path&) { return c.folderWritable; }};
+  TSettingsEnvironment env{c.executable, c.xdg, "/home/u",
+                           [&](const fs::path& file) { return c.existingFile && file == fs::path(c.existingFile); }};
   TSettingsLocation where = DefaultSettingsLocation(env);
   EXPECT_EQ(where.IniFile, fs::path(c.iniFile));
   EXPECT_EQ(where.ListFolder, fs::path(c.listFolder));
@@ -480,15 +481,35 @@ TEST_P(LocationTest, ChoosesExecutableFolderOrUserFolder) {
 INSTANTIATE_TEST_SUITE_P(
     Installations, LocationTest,
     ::testing::Values(
-        LocationCase{"WritableFolder", "/opt/k/koyomaru", "", true, "/opt/k/koyomaru.ini", "/opt/k"},
-        LocationCase{"ExtensionReplaced", "/opt/k/koyomaru.bin", "", true, "/opt/k/koyomaru.ini", "/opt/k"},
-        LocationCase{"InstalledUsesXdg", "/usr/bin/koyomaru", "/x/cfg", false, "/x/cfg/koyomaru/koyomaru.ini",
+        LocationCase{"PortableCopy", "/opt/k/koyomaru", "", "/opt/k/koyomaru.ini", "/opt/k/koyomaru.ini", "/opt/k"},
+        LocationCase{"ExtensionReplaced", "/opt/k/koyomaru.bin", "", "/opt/k/koyomaru.ini", "/opt/k/koyomaru.ini",
+                     "/opt/k"},
+        LocationCase{"FolderWithoutIniUsesXdg", "/opt/k/koyomaru", "/x/cfg", nullptr,
+                     "/x/cfg/koyomaru/koyomaru.ini", "/x/cfg/koyomaru"},
+        LocationCase{"ListsAloneMakeNoPortableCopy", "/opt/k/koyomaru", "/x/cfg", "/opt/k/holiday.txt",
+                     "/x/cfg/koyomaru/koyomaru.ini", "/x/cfg/koyomaru"},
+        LocationCase{"OtherIniIgnored", "/opt/k/koyomaru", "/x/cfg", "/opt/k/other.ini",
+                     "/x/cfg/koyomaru/koyomaru.ini", "/x/cfg/koyomaru"},
+        LocationCase{"InstalledUsesXdg", "/usr/bin/koyomaru", "/x/cfg", nullptr, "/x/cfg/koyomaru/koyomaru.ini",
                      "/x/cfg/koyomaru"},
-        LocationCase{"InstalledWithoutXdg", "/usr/bin/koyomaru", "", false,
+        LocationCase{"InstalledWithoutXdg", "/usr/bin/koyomaru", "", nullptr,
                      "/home/u/.config/koyomaru/koyomaru.ini", "/home/u/.config/koyomaru"},
-        LocationCase{"RelativeXdgIgnored", "/usr/bin/koyomaru", "cfg", false,
+        LocationCase{"RelativeXdgIgnored", "/usr/bin/koyomaru", "cfg", nullptr,
                      "/home/u/.config/koyomaru/koyomaru.ini", "/home/u/.config/koyomaru"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A real folder the program could write to (as root can /usr/bin) still
+// gets no settings unless they were put there.
+TEST_F(SettingsTest, WritableProgramFolderWithoutIniStaysClean) {
+  fs::create_directories(dir_ / "bin");
+  TSettingsEnvironment env = CurrentSettingsEnvironment();
+  env.Executable = dir_ / "bin" / "koyomaru";
+  env.XdgConfigHome = (dir_ / "config").string();
+  EXPECT_EQ(DefaultSettingsLocation(env).IniFile, dir_ / "config" / "koyomaru" / "koyomaru.ini");
+  WriteFileAtomically(dir_ / "bin" / "koyomaru.ini", "[Form]\n");
+  EXPECT_EQ(DefaultSettingsLocation(env).IniFile, dir_ / "bin" / "koyomaru.ini");
+  EXPECT_EQ(DefaultSettingsLocation(env).ListFolder, dir_ / "bin");
+}
 
 TEST(SettingsLocation, WithoutAHomeTheSettingsStayBesideTheProgram) {
   TSettingsEnvironment env{"/usr/bin/koyomaru", "", "", [](const fs::path&) { return false; }};
@@ -496,6 +517,13 @@ TEST(SettingsLocation, WithoutAHomeTheSettingsStayBesideTheProgram) {
   EXPECT_EQ(DefaultSettingsLocation(env).IniFile, fs::path("/usr/bin/koyomaru.ini"));
   EXPECT_EQ(RegistryFilePath(env), std::nullopt);
   EXPECT_EQ(SusiePluginFolder(env), fs::path());
+}
+
+TEST(InstalledPluginFolder, FollowsThePrefixOfTheProgram) {
+  EXPECT_EQ(InstalledPluginFolder("/usr/bin/koyomaru"), fs::path("/usr/lib/koyomaru/spi"));
+  EXPECT_EQ(InstalledPluginFolder("/usr/local/bin/koyomaru"), fs::path("/usr/local/lib/koyomaru/spi"));
+  EXPECT_EQ(InstalledPluginFolder("/stage/usr/bin/koyomaru"), fs::path("/stage/usr/lib/koyomaru/spi"));
+  EXPECT_EQ(InstalledPluginFolder(""), fs::path());
 }
 
 TEST(SettingsLocationOf, ListsComeFromTheIniFolder) {

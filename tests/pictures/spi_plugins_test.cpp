@@ -183,6 +183,19 @@ TEST_F(ShippedPlugins, FormatsListThePluginExtensionsAfterTheBuiltIns) {
   EXPECT_EQ(working_->PluginHost()->Count(), 4);
 }
 
+// An installed program finds its plug-ins in the installation's folder,
+// after those beside it.
+TEST_F(ShippedPlugins, InstalledFolderIsSearchedAfterTheProgramFolder) {
+  fs::path installed = Folder("installed");
+  Install("b_xyz", installed);
+  working_.reset();
+  working_.emplace(
+      TWorkingImageOptions{.StartPluginHost = true, .UserPluginFolder = {}, .SystemPluginFolder = installed});
+  ASSERT_NE(working_->PluginHost(), nullptr);
+  EXPECT_EQ(working_->PluginHost()->Count(), 4);
+  EXPECT_EQ(working_->Formats().back().Extension, "xyz");
+}
+
 class Convert : public testing::ScratchFolder, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(Convert, BatchConvertsThroughThePlugins) {
