@@ -36,7 +36,8 @@ const char* const kBatchUsage =
     "       koyomaru --almanac YYYY-MM|YYYY\n"
     "       koyomaru --version\n"
     "       koyomaru --help\n"
-    "OUT is written as BMP, JPEG or PNG by its extension (.bmp, .jpg, .jpeg, .png).\n";
+    "OUT is written as BMP, JPEG or PNG by its extension (.bmp, .jpg, .jpeg, .png).\n"
+    "-- ends the options, for names that begin with -.\n";
 
 namespace {
 
@@ -117,10 +118,15 @@ Options Parse(const std::vector<std::string>& args) {
   else if (first == "--formats") o.command = Command::Formats;
   else if (first.starts_with("-")) throw UsageError{"unknown command: " + first};
   else throw UsageError{"opening a picture in a window is not available in this build; use a batch command"};
+  bool optionsEnded = false;  // after "--", a name may begin with "-"
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool render = o.command == Command::Render;
-    if (a == "-o" && render) {
+    if (optionsEnded) {
+      positional.push_back(a);
+    } else if (a == "--") {
+      optionsEnded = true;
+    } else if (a == "-o" && render) {
       o.out = value(i);
       hasOut = true;
     } else if (a == "--layout" && render) {
@@ -200,8 +206,7 @@ TProgressEvent TerminalProgress(std::ostream& err) {
 }
 
 void LoadPicture(TEffectBitmap& image, const std::string& in, std::ostream& err) {
-  std::error_code ec;
-  if (!fs::is_regular_file(in, ec)) throw EFileError(in + ": no such file");
+  RequireReadableFile(in);
   image.OnProgress = TerminalProgress(err);
   image.LoadFromFile(in);
 }
@@ -255,7 +260,7 @@ DrawingInputs ReadDrawingInputs(const Options& o) {
   TSettingsLocation location = DefaultSettingsLocation();
   if (!o.settings.empty()) {
     std::error_code ec;
-    if (!fs::is_regular_file(o.settings, ec)) throw UsageError{o.settings + ": no such settings file"};
+    if (!fs::exists(o.settings, ec) && !ec) throw UsageError{o.settings + ": no such settings file"};
     location = SettingsLocationOf(o.settings);
   }
   DrawingInputs in;

@@ -100,6 +100,7 @@ std::unique_ptr<TGraphic> TEffectBitmap::CreateReader(const std::filesystem::pat
 void TEffectBitmap::LoadFromFile(const std::filesystem::path& path) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return;
+  RequireReadableFile(path);  // a folder or a FIFO gets its own message, before any reader
   std::unique_ptr<TGraphic> reader = CreateReader(path);
   if (OnProgress) reader->OnProgress = OnProgress;
   reader->LoadFromFile(path);

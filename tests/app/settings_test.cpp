@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -218,6 +219,17 @@ TEST_F(SettingsTest, BareFileNameIsReadFromWorkingFolder) {
   TSettings s = LoadSettingsFile("koyomaru.ini", kToday);
   fs::current_path(old);
   EXPECT_EQ(s.MemoLeft, 45);
+}
+
+// The desktop program shows the error at start and must not replace the
+// file it could not read when it writes every setting at closing.
+TEST_F(SettingsTest, UnreadableFileRaisesAndIsNeverReplaced) {
+  ASSERT_EQ(::mkfifo(ini_.Path().c_str(), 0644), 0);  // nobody writes: opening would wait forever
+  EXPECT_THROW(LoadSettingsFile(ini_.Path(), kToday), EFileError);
+  EXPECT_THROW(SaveSettings(ini_, FirstStartSettings()), EIniError);
+  EXPECT_TRUE(fs::is_fifo(ini_.Path()));
+  fs::remove(ini_.Path());
+  EXPECT_EQ(LoadSettingsFile(ini_.Path(), kToday), FirstStartSettings());  // missing: defaults
 }
 
 // ---- Reading rules ----------------------------------------------------------
