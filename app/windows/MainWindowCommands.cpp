@@ -257,7 +257,8 @@ void TForm1::pnlWeekColorClick(TColorPanel& panel) {
 
 void TForm1::edtYearChange() { ShowChosenMonth(true); }
 
-void TForm1::btnKyurekiClick() { EditKyureki(this, kyureki_); }
+// The dialog can fill the table for the month that Draw would draw.
+void TForm1::btnKyurekiClick() { EditKyureki(this, kyureki_, CurrentSettings().MonthToDraw(LocalToday())); }
 
 // The editors write their files themselves, on OK.
 void TForm1::btnEditHolidayClick() {
