@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <filesystem>
 #include <memory>
 
 #include "app/Settings.h"
@@ -111,6 +112,9 @@ class TForm1 : public QMainWindow {
 
   // MainWindowSettings.cpp
   void ReadSettings();
+  DayList ReadDayList(const std::filesystem::path& file);
+  // False when the file could not be written (the window then stays open);
+  // a file that could not be read at start is skipped.
   bool WriteSettings();
   // Sets the month view to the chosen month; a year above 9999 reports the
   // date error when `reportErrors`.
@@ -118,6 +122,8 @@ class TForm1 : public QMainWindow {
   int ChosenYear() const;
 
   TSettingsLocation location_;
+  // The settings file existed but could not be read: it is never written.
+  bool keepSettingsFile_ = false;
   TEffectBitmap image_;
   DayList holidayList_;
   DayList scheduleList_;
@@ -163,6 +169,7 @@ class TForm1 : public QMainWindow {
   QCheckBox* chkRokuyo = nullptr;
   TPanelEx* pnlRokuyo = nullptr;
   QComboBox* cmbRokuyoType = nullptr;
+  QCheckBox* chkAutoRokuyo = nullptr;
   QPushButton* btnKyureki = nullptr;
 
   // Page "位置/色/影".
@@ -194,6 +201,7 @@ class TForm1 : public QMainWindow {
   QCheckBox* chkHoliday = nullptr;
   TPanelEx* PanelEx1 = nullptr;
   QCheckBox* chkHolidayName = nullptr;
+  QCheckBox* chkNationalHolidays = nullptr;
   QPushButton* btnEditHoliday = nullptr;
   QCheckBox* chkName = nullptr;
   QPushButton* btnEditSchedule = nullptr;

@@ -49,8 +49,8 @@ TForm1::TForm1(const TSettingsLocation& location, QWidget* parent)
   CreateMenus();
   ReadSettings();
   CreateHistoryMenu();
-  holidayList_ = DayList::LoadFromFile(location_.HolidayFile());
-  scheduleList_ = DayList::LoadFromFile(location_.ScheduleFile());
+  holidayList_ = ReadDayList(location_.HolidayFile());
+  scheduleList_ = ReadDayList(location_.ScheduleFile());
   image_.OnChange = [this](void*) { PictureChanged(); };
   PageControl1->setCurrentIndex(0);
   preview_ = std::make_unique<TfrmCanvas>(*this);

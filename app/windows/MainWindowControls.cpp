@@ -206,6 +206,8 @@ QWidget* TForm1::CreateDatePage() {
   AddRow(rokuyoGrid, QStringLiteral("六曜の表示(&K):"), cmbRokuyoType);
   btnKyureki = Button(pnlRokuyo, "btnKyureki", QStringLiteral("設定(&E)"));
   rokuyoGrid->addWidget(btnKyureki, 0, 2);
+  chkAutoRokuyo = CheckBox(pnlRokuyo, "chkAutoRokuyo", QStringLiteral("六曜を暦から求める(&A)"));
+  rokuyoGrid->addWidget(chkAutoRokuyo, 1, 0, 1, 3);
   rokuyoGrid->setColumnStretch(3, 1);
   grid->addWidget(pnlRokuyo, 3, 0, 1, 5);
   FinishPage(grid);
@@ -291,7 +293,9 @@ QWidget* TForm1::CreateHolidayPage() {
   holidayRow->setContentsMargins(16, 0, 0, 0);
   chkHolidayName = CheckBox(PanelEx1, "chkHolidayName", QStringLiteral("休日の名前も表示する(&N)"));
   btnEditHoliday = Button(PanelEx1, "btnEditHoliday", QStringLiteral("休日の編集(&K)"));
+  chkNationalHolidays = CheckBox(PanelEx1, "chkNationalHolidays", QStringLiteral("国民の祝日を表示する(&J)"));
   holidayRow->addWidget(chkHolidayName);
+  holidayRow->addWidget(chkNationalHolidays);
   holidayRow->addWidget(btnEditHoliday, 0, Qt::AlignLeft);
   grid->addWidget(PanelEx1, 1, 0, 1, 5);
   chkName = CheckBox(page, "chkName", QStringLiteral("予定を表示する(&S)"));
@@ -378,6 +382,8 @@ void TForm1::CreateMenus() {
 void TForm1::CreateHistoryMenu() {
   HistoryMenu1 = new THistoryMenu(this);
   HistoryMenu1->setObjectName(QStringLiteral("HistoryMenu1"));
+  // It saves into the settings file when destroyed; the store refuses to
+  // replace a file it cannot read, so an unreadable one stays as it was.
   HistoryMenu1->SetIniFile(location_.IniFile);
   HistoryMenu1->SetHistoryNum(12);
   HistoryMenu1->SetTargetMenuItem(N2);

@@ -10,6 +10,7 @@
 #include "app/windows/MainWindow.h"
 #include "components/DragEdit.h"
 #include "components/IniGT.h"
+#include "engine/FileIO.h"
 
 namespace koyomaru {
 
@@ -36,6 +37,7 @@ void TForm1::ApplySettings(const TSettings& s) {
   Select(*cmbMonth, s.Month - 1);
   chkRokuyo->setChecked(s.Rokuyo);
   Select(*cmbRokuyoType, s.RokuyoType);
+  chkAutoRokuyo->setChecked(s.AutoRokuyo);
   kyureki_ = s.Kyureki;
   updLeft->setValue(s.Left);
   updTop->setValue(s.Top);
@@ -59,6 +61,7 @@ void TForm1::ApplySettings(const TSettings& s) {
   calendarFont_ = s.CalendarFont;
   chkHoliday->setChecked(s.ShowHoliday);
   chkHolidayName->setChecked(s.ShowHolidayName);
+  chkNationalHolidays->setChecked(s.NationalHolidays);
   chkName->setChecked(s.ShowName);
   cmbMemo->clear();
   for (const std::string& memo : s.MemoHistory) cmbMemo->addItem(QString::fromStdString(memo));
@@ -86,6 +89,7 @@ TSettings TForm1::CurrentSettings() const {
   s.Month = cmbMonth->currentIndex() + 1;
   s.Rokuyo = chkRokuyo->isChecked();
   s.RokuyoType = cmbRokuyoType->currentIndex();
+  s.AutoRokuyo = chkAutoRokuyo->isChecked();
   s.Kyureki = kyureki_;
   s.Left = updLeft->value();
   s.Top = updTop->value();
@@ -109,6 +113,7 @@ TSettings TForm1::CurrentSettings() const {
   s.CalendarFont = calendarFont_;
   s.ShowHoliday = chkHoliday->isChecked();
   s.ShowHolidayName = chkHolidayName->isChecked();
+  s.NationalHolidays = chkNationalHolidays->isChecked();
   s.ShowName = chkName->isChecked();
   s.MemoHistory = Items(*cmbMemo);
   s.MemoLeft = updMemoLeft->value();
@@ -123,12 +128,36 @@ TSettings TForm1::CurrentSettings() const {
 }
 
 void TForm1::ReadSettings() {
+  // The store reads an unreadable file as an empty one; writing the defaults
+  // back at closing would then replace it, so that file is left alone.
+  try {
+    std::error_code missing;
+    if (std::filesystem::exists(location_.IniFile, missing) || missing) RequireReadableFile(location_.IniFile);
+  } catch (const EFileError& e) {
+    keepSettingsFile_ = true;
+    ShowError(QString::fromStdString(e.what()));
+    ApplySettings(TSettings::Defaults(LocalToday()));
+    return;
+  }
   TIniGT ini;
   ini.SetFileName(location_.IniFile.string());
   ApplySettings(LoadSettings(ini));
 }
 
+// A missing list is an empty one; an unreadable one is reported and the
+// window starts with an empty list.  The window never writes the lists at
+// closing, so the file stays as it was.
+DayList TForm1::ReadDayList(const std::filesystem::path& file) {
+  try {
+    return DayList::LoadFromFile(file);
+  } catch (const EFileError& e) {
+    ShowError(QString::fromStdString(e.what()));
+    return {};
+  }
+}
+
 bool TForm1::WriteSettings() {
+  if (keepSettingsFile_) return true;
   try {
     PrepareForWriting(location_);
     TIniGT ini;

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "app/Batch.h"
 #include "app/Settings.h"
@@ -71,6 +72,33 @@ void AcceptJpegOptions(std::function<void()> next = {}) {
   });
 }
 
+// Answers every message box with OK while it lives and keeps their texts.
+class MessageBoxRecorder {
+ public:
+  MessageBoxRecorder() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible()) return;
+      texts_ << box->text();
+      box->button(QMessageBox::Ok)->click();
+    });
+    timer_.start(5);
+  }
+  const QStringList& Texts() const { return texts_; }
+
+ private:
+  QTimer timer_;
+  QStringList texts_;
+};
+
+// A folder or a FIFO where a file is expected: even root cannot read it.
+void MakeUnreadable(const std::filesystem::path& path, bool asFolder) {
+  if (asFolder)
+    std::filesystem::create_directory(path);
+  else
+    QCOMPARE(::mkfifo(path.c_str(), 0600), 0);
+}
+
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -94,6 +122,8 @@ class MainWindowTest : public QObject {
     ScratchFolder folder;
     TForm1 form(folder.Location());
     QCOMPARE(form.CurrentSettings(), TSettings::Defaults(LocalToday()));
+    QVERIFY(Control<QCheckBox>(form, "chkAutoRokuyo")->isChecked());
+    QVERIFY(Control<QCheckBox>(form, "chkNationalHolidays")->isChecked());
     QCOMPARE(Control<QTabWidget>(form, "PageControl1")->currentIndex(), 0);
     QCOMPARE(Control<QTabWidget>(form, "PageControl1")->count(), 5);
     QCOMPARE(Control<QComboBox>(form, "cmbDayNum")->count(), 7);
@@ -115,6 +145,7 @@ class MainWindowTest : public QObject {
     s.Month = 1;
     s.Rokuyo = false;
     s.RokuyoType = 2;
+    s.AutoRokuyo = false;
     for (std::size_t i = 0; i < s.Kyureki.size(); ++i) s.Kyureki[i] = static_cast<std::uint8_t>(i % 6);
     s.Left = 400;  // beyond the first picture's range; kept until a picture comes
     s.Top = 7;
@@ -135,6 +166,7 @@ class MainWindowTest : public QObject {
     s.CalendarFont = TFont{"IPAMincho", 14, 0x00FF00, fsBold | fsUnderline};
     s.ShowHoliday = false;
     s.ShowHolidayName = false;
+    s.NationalHolidays = false;
     s.MemoHistory = {"abc", "漢字のメモ", "xyz"};
     s.MemoLeft = 40;
     s.MemoTop = 70;
@@ -156,6 +188,23 @@ class MainWindowTest : public QObject {
     QCOMPARE(ReadIni(folder), s);
   }
 
+  void groupBoxesEnableTheirPanels() {
+    ScratchFolder folder;
+    TForm1 form(folder.Location());
+    auto* autoRokuyo = Control<QCheckBox>(form, "chkAutoRokuyo");
+    auto* nationalHolidays = Control<QCheckBox>(form, "chkNationalHolidays");
+    QVERIFY(autoRokuyo->isEnabled());
+    QVERIFY(nationalHolidays->isEnabled());
+    QTest::mouseClick(Control<QCheckBox>(form, "chkRokuyo"), Qt::LeftButton);
+    QVERIFY(!autoRokuyo->isEnabled());
+    QTest::mouseClick(Control<QCheckBox>(form, "chkHoliday"), Qt::LeftButton);
+    QVERIFY(!nationalHolidays->isEnabled());
+    QVERIFY(Control<QCheckBox>(form, "chkName")->isEnabled());
+    QTest::mouseClick(Control<QCheckBox>(form, "chkHoliday"), Qt::LeftButton);
+    QVERIFY(nationalHolidays->isEnabled());
+    QVERIFY(nationalHolidays->isChecked());  // its own state survives
+  }
+
   void yearThatFormsNoDateKeepsTheWindowOpen() {
     ScratchFolder folder;
     TForm1 form(folder.Location());
@@ -175,14 +224,33 @@ class MainWindowTest : public QObject {
     QCOMPARE(ReadIni(folder).Year, 2001);
   }
 
+  void drawThenSaveAsBmpGivesTheRenderedPixels_data() {
+    QTest::addColumn<bool>("rokuyo");
+    QTest::addColumn<bool>("autoRokuyo");
+    QTest::addColumn<bool>("nationalHolidays");
+    QTest::newRow("defaults without rokuyo") << false << true << true;
+    QTest::newRow("rokuyo from the table") << true << false << true;
+    QTest::newRow("no national holidays") << false << true << false;
+  }
   void drawThenSaveAsBmpGivesTheRenderedPixels() {
+    QFETCH(bool, rokuyo);
+    QFETCH(bool, autoRokuyo);
+    QFETCH(bool, nationalHolidays);
     ScratchFolder folder;
     const QString picture = WriteGradientBmp(folder, "background.bmp", 300, 200);
     const QString saved = folder.File("drawn.bmp");
+    // January 2024 has national holidays on a Monday and on New Year's Day.
+    TSettings start = TSettings::Defaults(LocalToday());
+    start.UseToday = true;
+    start.Year = 2024;
+    start.Month = 1;
+    WriteIni(folder, start);
     {
       TForm1 form(folder.Location());
       Control<QSpinBox>(form, "updLeft")->setValue(30);
-      Control<QCheckBox>(form, "chkRokuyo")->setChecked(false);
+      Control<QCheckBox>(form, "chkRokuyo")->setChecked(rokuyo);
+      Control<QCheckBox>(form, "chkAutoRokuyo")->setChecked(autoRokuyo);
+      Control<QCheckBox>(form, "chkNationalHolidays")->setChecked(nationalHolidays);
       form.LoadPicture(picture);
       Draw(form);
       QVERIFY(form.Preview().Picture() != form.WorkingImage().Bitmap());
@@ -198,6 +266,44 @@ class MainWindowTest : public QObject {
     QCOMPARE(status, 0);
     QVERIFY(FileBytes(saved) == FileBytes(rendered));
     QVERIFY(FileBytes(saved) != FileBytes(picture));
+    const TSettings written = ReadIni(folder);
+    QCOMPARE(written.AutoRokuyo, autoRokuyo);
+    QCOMPARE(written.NationalHolidays, nationalHolidays);
+  }
+
+  void unreadableFileAtStartIsReportedAndLeftAlone_data() {
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("asFolder");
+    QTest::newRow("settings file is a folder") << "koyomaru.ini" << true;
+    QTest::newRow("settings file is a fifo") << "koyomaru.ini" << false;
+    QTest::newRow("holiday list is a fifo") << "holiday.txt" << false;
+    QTest::newRow("schedule list is a folder") << "schedule.txt" << true;
+  }
+  void unreadableFileAtStartIsReportedAndLeftAlone() {
+    QFETCH(QString, fileName);
+    QFETCH(bool, asFolder);
+    ScratchFolder folder;
+    const std::filesystem::path unreadable = folder.Path() / fileName.toStdString();
+    MakeUnreadable(unreadable, asFolder);
+    const bool settingsFile = unreadable == folder.Location().IniFile;
+    {
+      MessageBoxRecorder boxes;
+      {
+        TForm1 form(folder.Location());
+        QCOMPARE(boxes.Texts().size(), 1);
+        QVERIFY2(boxes.Texts().first().contains(fileName), qPrintable(boxes.Texts().first()));
+        QCOMPARE(form.CurrentSettings(), TSettings::Defaults(LocalToday()));
+        // The recent-files menu saves into the settings file when it goes.
+        form.LoadPicture(WriteGradientBmp(folder, "p.bmp", 30, 20));
+        QVERIFY(form.close());
+      }
+      QCOMPARE(boxes.Texts().size(), 1);
+    }
+    const auto type = std::filesystem::symlink_status(unreadable).type();
+    QVERIFY(type == (asFolder ? std::filesystem::file_type::directory : std::filesystem::file_type::fifo));
+    if (asFolder) QVERIFY(std::filesystem::is_empty(unreadable));
+    // An unreadable list does not stop the settings from being kept.
+    QCOMPARE(std::filesystem::is_regular_file(folder.Location().IniFile), !settingsFile);
   }
 
   void drawWithoutPictureOrMemoSaysSo() {
