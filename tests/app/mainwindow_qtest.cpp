@@ -195,12 +195,12 @@ class MainWindowTest : public QObject {
     auto* nationalHolidays = Control<QCheckBox>(form, "chkNationalHolidays");
     QVERIFY(autoRokuyo->isEnabled());
     QVERIFY(nationalHolidays->isEnabled());
-    QTest::mouseClick(Control<QCheckBox>(form, "chkRokuyo"), Qt::LeftButton);
+    Control<QCheckBox>(form, "chkRokuyo")->click();
     QVERIFY(!autoRokuyo->isEnabled());
-    QTest::mouseClick(Control<QCheckBox>(form, "chkHoliday"), Qt::LeftButton);
+    Control<QCheckBox>(form, "chkHoliday")->click();
     QVERIFY(!nationalHolidays->isEnabled());
     QVERIFY(Control<QCheckBox>(form, "chkName")->isEnabled());
-    QTest::mouseClick(Control<QCheckBox>(form, "chkHoliday"), Qt::LeftButton);
+    Control<QCheckBox>(form, "chkHoliday")->click();
     QVERIFY(nationalHolidays->isEnabled());
     QVERIFY(nationalHolidays->isChecked());  // its own state survives
   }
