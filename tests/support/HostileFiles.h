@@ -1,7 +1,7 @@
 #pragma once
-// Generators of the small files an attacker would hand the program: headers
-// that declare far more than their data holds, JPEG scans without end,
-// settings and lists made of junk.  Shared by the tests and the benchmark.
+// Generators of the small pictures an attacker would hand the program:
+// headers that declare far more than their data holds, JPEG scans without
+// end.  Shared by the tests, the fuzz seeds and the benchmark.
 
 // jpeglib.h needs size_t and FILE declared first.
 #include <cstddef>
@@ -113,15 +113,6 @@ inline Bytes RepeatLastScan(const Bytes& jpeg, int times) {
     out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(sos), jpeg.begin() + static_cast<std::ptrdiff_t>(eoi));
   out.insert(out.end(), {0xFF, 0xD9});
   return out;
-}
-
-// A settings file whose memo list follows `junk` keys of no meaning.
-inline std::string IniWithJunkBeforeMemo(int junk, int entries) {
-  std::string text = "[Memo]\r\n";
-  for (int i = 0; i < junk; ++i) text += "Junk" + std::to_string(i) + "=x\r\n";
-  text += "Memo.Count=" + std::to_string(entries) + "\r\n";
-  for (int i = 0; i < entries; ++i) text += "Memo." + std::to_string(i) + "=memo " + std::to_string(i) + "\r\n";
-  return text;
 }
 
 }  // namespace koyomaru::testing
