@@ -25,6 +25,10 @@ DayList DayList::Parse(std::string_view cp932) {
   // split afterwards: one converter and one copy, however many lines.
   DayList list;
   const std::string utf8 = Cp932ToUtf8(cp932);
+  // Counted first, so the list is allocated once at its size.
+  std::size_t count = 0;
+  ForEachLine(utf8, [&count](std::string_view) { ++count; });
+  list.Lines.reserve(count);
   ForEachLine(utf8, [&list](std::string_view line) { list.Lines.emplace_back(line); });
   return list;
 }
