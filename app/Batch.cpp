@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "app/Almanac.h"
+#include "app/BuildInfo.h"
 #include "app/Drawing.h"
 #include "app/Settings.h"
 #include "app/SettingsLocation.h"
@@ -33,14 +34,16 @@ const char* const kBatchUsage =
     "       koyomaru --convert IN OUT [--quality N] [--progressive]\n"
     "       koyomaru --formats\n"
     "       koyomaru --almanac YYYY-MM|YYYY\n"
+    "       koyomaru --version\n"
     "       koyomaru --help\n"
-    "OUT is written as BMP, JPEG or PNG by its extension (.bmp, .jpg, .jpeg, .png).\n";
+    "OUT is written as BMP, JPEG or PNG by its extension (.bmp, .jpg, .jpeg, .png).\n"
+    "-- ends the options, for names that begin with -.\n";
 
 namespace {
 
 namespace fs = std::filesystem;
 
-enum class Command { Help, Render, Layout, Convert, Formats, Almanac };
+enum class Command { Help, Version, Render, Layout, Convert, Formats, Almanac };
 
 struct Options {
   Command command = Command::Help;
@@ -104,16 +107,26 @@ Options Parse(const std::vector<std::string>& args) {
   };
   const std::string& first = args[0];
   if (first == "--help" || first == "-h") return o;
+  if (first == "--version") {
+    if (args.size() != 1) throw UsageError{"--version takes no arguments"};
+    o.command = Command::Version;
+    return o;
+  }
   if (first == "--almanac") return ParseAlmanac(args);
   if (first == "--render") o.command = Command::Render;
   else if (first == "--convert") o.command = Command::Convert;
   else if (first == "--formats") o.command = Command::Formats;
   else if (first.starts_with("-")) throw UsageError{"unknown command: " + first};
   else throw UsageError{"opening a picture in a window is not available in this build; use a batch command"};
+  bool optionsEnded = false;  // after "--", a name may begin with "-"
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool render = o.command == Command::Render;
-    if (a == "-o" && render) {
+    if (optionsEnded) {
+      positional.push_back(a);
+    } else if (a == "--") {
+      optionsEnded = true;
+    } else if (a == "-o" && render) {
       o.out = value(i);
       hasOut = true;
     } else if (a == "--layout" && render) {
@@ -193,8 +206,7 @@ TProgressEvent TerminalProgress(std::ostream& err) {
 }
 
 void LoadPicture(TEffectBitmap& image, const std::string& in, std::ostream& err) {
-  std::error_code ec;
-  if (!fs::is_regular_file(in, ec)) throw EFileError(in + ": no such file");
+  RequireReadableFile(in);
   image.OnProgress = TerminalProgress(err);
   image.LoadFromFile(in);
 }
@@ -248,7 +260,7 @@ DrawingInputs ReadDrawingInputs(const Options& o) {
   TSettingsLocation location = DefaultSettingsLocation();
   if (!o.settings.empty()) {
     std::error_code ec;
-    if (!fs::is_regular_file(o.settings, ec)) throw UsageError{o.settings + ": no such settings file"};
+    if (!fs::exists(o.settings, ec) && !ec) throw UsageError{o.settings + ": no such settings file"};
     location = SettingsLocationOf(o.settings);
   }
   DrawingInputs in;
@@ -332,6 +344,7 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
   try {
     switch (o.command) {
       case Command::Help: out << kBatchUsage; return kBatchOk;
+      case Command::Version: out << "koyomaru " << kVersion << "\n"; return kBatchOk;
       case Command::Convert: return Convert(o, err);
       case Command::Formats: return Formats(out);
       case Command::Render: return Render(o, err);

@@ -119,7 +119,8 @@ struct TSettings {
 TSettings LoadSettings(const TIniGT& ini, std::chrono::year_month_day today);
 TSettings LoadSettings(const TIniGT& ini);
 // The settings of the INI file at `path`; a relative path is taken from the
-// working folder, not the executable's.  Nothing is written.
+// working folder, not the executable's.  Nothing is written.  A missing
+// file gives the defaults; one there but unreadable raises EFileError.
 TSettings LoadSettingsFile(const std::filesystem::path& path, std::chrono::year_month_day today);
 
 // Writes every setting in one replacement of the file.  A Year and Month

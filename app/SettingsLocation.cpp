@@ -1,10 +1,9 @@
 #include "app/SettingsLocation.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <system_error>
 
+#include "app/BuildInfo.h"
 #include "components/IniGT.h"
 #include "engine/Paths.h"
 
@@ -18,7 +17,10 @@ TSettingsEnvironment CurrentSettingsEnvironment() {
     return value ? std::string(value) : std::string();
   };
   return {ExecutablePath(), env("XDG_CONFIG_HOME"), HomeFolder(),
-          [](const fs::path& folder) { return ::access(folder.c_str(), W_OK) == 0; }};
+          [](const fs::path& file) {
+            std::error_code ec;
+            return fs::is_regular_file(file, ec);
+          }};
 }
 
 std::optional<fs::path> UserConfigFolder(const TSettingsEnvironment& env) {
@@ -31,7 +33,10 @@ TSettingsLocation DefaultSettingsLocation(const TSettingsEnvironment& env) {
   fs::path exe = env.Executable.empty() ? fs::path("koyomaru") : env.Executable;
   fs::path iniName = fs::path(exe.filename()).replace_extension(".ini");
   fs::path folder = exe.parent_path();
-  if (folder.empty() || !env.IsWritableFolder(folder))
+  // A writable program folder is not enough: root running /usr/bin/koyomaru
+  // could write there, and every user would then share root's settings.
+  const bool portable = !folder.empty() && env.IsRegularFile(folder / iniName);
+  if (!portable)
     if (std::optional<fs::path> user = UserConfigFolder(env)) folder = *user;
   return {folder / iniName, folder};
 }
@@ -69,8 +74,15 @@ fs::path SusiePluginFolder(const TSettingsEnvironment& env) {
 
 fs::path SusiePluginFolder() { return SusiePluginFolder(CurrentSettingsEnvironment()); }
 
+fs::path InstalledPluginFolder(const fs::path& executable) {
+  if (executable.empty()) return {};
+  return (executable.parent_path() / kPluginFolderFromExecutable).lexically_normal();
+}
+
 TWorkingImageOptions UserWorkingImageOptions() {
-  return {.StartPluginHost = true, .UserPluginFolder = SusiePluginFolder()};
+  return {.StartPluginHost = true,
+          .UserPluginFolder = SusiePluginFolder(),
+          .SystemPluginFolder = InstalledPluginFolder(ExecutablePath())};
 }
 
 }  // namespace koyomaru

@@ -1,7 +1,8 @@
 #pragma once
 // Where the settings file and the two day lists live: beside the executable
-// when its folder is writable, otherwise in the user's configuration folder,
-// so that an installed program can still save them.
+// when a settings file already lies there (a portable copy, carried over
+// with its settings), otherwise in the user's configuration folder, so that
+// an installed program never writes into its own folder.
 
 #include <filesystem>
 #include <functional>
@@ -25,12 +26,12 @@ struct TSettingsEnvironment {
   std::filesystem::path Executable;  // full path of the program
   std::string XdgConfigHome;         // $XDG_CONFIG_HOME, empty when unset
   std::string Home;                  // $HOME, or the password entry's folder
-  std::function<bool(const std::filesystem::path&)> IsWritableFolder;
+  std::function<bool(const std::filesystem::path&)> IsRegularFile;
 };
 
 TSettingsEnvironment CurrentSettingsEnvironment();
 
-// The folder used when the executable's own one is not writable:
+// The folder used unless the executable's own one holds the settings:
 // $XDG_CONFIG_HOME/koyomaru, or ~/.config/koyomaru.  A relative
 // $XDG_CONFIG_HOME is ignored, as the XDG rules require.  Nothing without
 // an absolute home: the settings then stay beside the program.
@@ -58,7 +59,11 @@ std::optional<std::filesystem::path> RegistryFilePath(const TSettingsEnvironment
 std::filesystem::path SusiePluginFolder(const TSettingsEnvironment& env);
 std::filesystem::path SusiePluginFolder();
 
-// A working image with the plug-in host and the user's plug-in folder.
+// The plug-ins installed with `executable`; empty when it is unknown.
+std::filesystem::path InstalledPluginFolder(const std::filesystem::path& executable);
+
+// A working image with the plug-in host, the user's plug-in folder and the
+// installed plug-ins.
 TWorkingImageOptions UserWorkingImageOptions();
 
 }  // namespace koyomaru

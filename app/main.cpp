@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/Batch.h"
+#include "app/windows/Desktop.h"
 #include "pictures/GuiApplication.h"
 
 namespace {
@@ -19,10 +20,13 @@ int RunBatchCommand(int argc, char** argv, const std::vector<std::string>& args)
 }
 
 int RunWindows(int argc, char** argv, const std::vector<std::string>& args) {
+  // Without a display QApplication would abort; say what works instead.
+  if (!koyomaru::HasDisplay()) {
+    std::cerr << koyomaru::kNoDisplayMessage;
+    return 1;
+  }
   QApplication application(argc, argv);
-  // Until the windows exist, a picture named without a command says so
-  // and no arguments print the usage.
-  return koyomaru::RunBatch(args, std::cout, std::cerr);
+  return koyomaru::RunDesktop(application, args);
 }
 
 }  // namespace

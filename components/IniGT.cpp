@@ -312,15 +312,6 @@ namespace {
   throw EIniError((ec ? path : full).string() + " に書き込めません");
 }
 
-// Writes go through a symbolic link to its target, so a linked settings
-// file stays linked.
-fs::path WriteTarget(const fs::path& path) {
-  std::error_code ec;
-  if (!fs::is_symlink(path, ec)) return path;
-  fs::path target = fs::weakly_canonical(path, ec);
-  return ec ? path : target;
-}
-
 // The current contents, which a write must keep.  A file that exists but
 // cannot be read must not be replaced by one holding only the new key.
 TIniDocument LoadForWriting(const fs::path& path) {
@@ -340,7 +331,7 @@ TIniDocument LoadForWriting(const fs::path& path) {
 
 void TIniGT::Store(const TIniDocument& document) const {
   try {
-    WriteFileAtomically(WriteTarget(path_), document.Bytes());
+    WriteFileAtomically(path_, document.Bytes());  // through a link to its target
   } catch (const EFileError&) {
     FailWrite(path_);
   }

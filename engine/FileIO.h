@@ -11,16 +11,26 @@
 namespace koyomaru {
 
 // A file could not be read or written; the message names the path and the
-// system's reason.
+// reason ("no such file", "is a folder", "not a regular file", "read-only",
+// or the system's own words).
 class EFileError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
+// Throws EFileError unless `path` is a regular file (through links) that can
+// be opened for reading.  The type is checked before anything is opened, so
+// a FIFO or a device never blocks the program.
+void RequireReadableFile(const std::filesystem::path& path);
+
 std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path);
 
-// Writes a temporary file in the same folder, flushes it to disk and renames
-// it over `path`, so the old file stays whole until the new one is complete.
+// Replaces `path` as a whole: the new contents are written without a name
+// (or, where the file system cannot, under a short hidden name), flushed to
+// disk, and only then given the name, so a reader or a crash sees either
+// the old file or the new one.  A symbolic link is written through to its
+// target; a replaced file keeps its mode and, for root, its owner and group.
+// A folder, FIFO, device or read-only file is refused, never replaced.
 void WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 

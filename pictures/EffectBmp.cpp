@@ -67,12 +67,16 @@ TEffectBitmap::TEffectBitmap(const TWorkingImageOptions& options)
                {"rgb", "フルカラーベタ"},
                {"mag", "MAki chan Graphic format"},
                {"png", "PNG Format"}} {
-  if (options.StartPluginHost) StartPluginHost(options.UserPluginFolder);
+  if (options.StartPluginHost) StartPluginHost(options);
 }
 
-void TEffectBitmap::StartPluginHost(const std::filesystem::path& userFolder) {
+void TEffectBitmap::StartPluginHost(const TWorkingImageOptions& options) {
   pluginHost_ = std::make_unique<TSPIs>();
-  pluginHost_->SusieFolder = userFolder;
+  pluginHost_->SusieFolder = options.UserPluginFolder;
+  if (!options.SystemPluginFolder.empty()) {
+    pluginHost_->SearchOptions.insert(TSPISearchOption::spsSystemDir);
+    pluginHost_->SystemFolder = options.SystemPluginFolder;
+  }
   pluginHost_->OnPictureRegister = [](void*, TSPI&, const std::string& extension, const std::string&,
                                       TGraphicClass& graphicClass) {
     if (kOwnFormats.find(LowerAscii(extension)) != std::string_view::npos) graphicClass = nullptr;
@@ -96,6 +100,7 @@ std::unique_ptr<TGraphic> TEffectBitmap::CreateReader(const std::filesystem::pat
 void TEffectBitmap::LoadFromFile(const std::filesystem::path& path) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return;
+  RequireReadableFile(path);  // a folder or a FIFO gets its own message, before any reader
   std::unique_ptr<TGraphic> reader = CreateReader(path);
   if (OnProgress) reader->OnProgress = OnProgress;
   reader->LoadFromFile(path);

@@ -54,8 +54,12 @@ struct TWorkingImageOptions {
   // The user's plug-in folder, searched before the program's own; empty
   // for none.
   std::filesystem::path UserPluginFolder;
+  // The plug-ins installed with the program, searched after its own
+  // folder; empty for none.
+  std::filesystem::path SystemPluginFolder;
 };
-inline const TWorkingImageOptions kWithoutPluginHost{.StartPluginHost = false, .UserPluginFolder = {}};
+inline const TWorkingImageOptions kWithoutPluginHost{
+    .StartPluginHost = false, .UserPluginFolder = {}, .SystemPluginFolder = {}};
 
 class TEffectBitmap {
  public:
@@ -96,7 +100,7 @@ class TEffectBitmap {
 
  private:
   void Changed();
-  void StartPluginHost(const std::filesystem::path& userFolder);
+  void StartPluginHost(const TWorkingImageOptions& options);
 
   std::vector<TPictureFormat> formats_;
   TBitmap bitmap_;

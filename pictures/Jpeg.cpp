@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "pictures/ByteCursor.h"
 #include "pictures/SizeLimits.h"
 
 namespace koyomaru {
@@ -120,9 +121,62 @@ bool DataCanHold(const jpeg_decompress_struct& cinfo, std::size_t fileBytes) {
   return BlocksOf(cinfo, 0) <= std::uint64_t{fileBytes} * 8;
 }
 
+// The Exif orientation (1 to 8) of a parsed header; 1 when there is none.
+// Only the first IFD is read, where every camera puts the tag.
+int ExifOrientation(const jpeg_decompress_struct& cinfo) {
+  static constexpr std::uint8_t kExif[6] = {'E', 'x', 'i', 'f', 0, 0};
+  for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next) {
+    if (m->marker != JPEG_APP0 + 1 || m->data_length < 14 || !std::equal(kExif, kExif + 6, m->data)) continue;
+    ByteCursor tiff(std::span<const std::uint8_t>(m->data + 6, m->data_length - 6));
+    std::uint16_t order = 0, magic = 0, count = 0;
+    std::uint32_t ifd = 0;
+    if (!tiff.U16BE(order) || (order != 0x4949 && order != 0x4D4D)) return 1;
+    const bool big = order == 0x4D4D;
+    auto u16 = [&](std::uint16_t& v) { return big ? tiff.U16BE(v) : tiff.U16LE(v); };
+    auto u32 = [&](std::uint32_t& v) { return big ? tiff.U32BE(v) : tiff.U32LE(v); };
+    if (!u16(magic) || magic != 42 || !u32(ifd) || !tiff.Seek(ifd) || !u16(count)) return 1;
+    for (std::uint16_t i = 0; i < count; ++i) {
+      std::uint16_t tag = 0, type = 0, value = 0;
+      std::uint32_t n = 0;
+      if (!u16(tag) || !u16(type) || !u32(n) || !u16(value) || !tiff.Skip(2)) return 1;
+      if (tag == 0x0112 && type == 3 && n == 1) return value >= 1 && value <= 8 ? value : 1;
+    }
+    return 1;
+  }
+  return 1;
+}
+
+// The picture turned and mirrored as the orientation asks, so that it looks
+// as every viewer shows it.  Orientations 5 to 8 swap width and height.
+TBitmap Orient(TBitmap picture, int orientation) {
+  if (orientation <= 1) return picture;
+  const int w = picture.Width(), h = picture.Height();
+  const bool swaps = orientation >= 5;
+  TBitmap out;
+  out.SetSize(swaps ? h : w, swaps ? w : h, 24);
+  for (int y = 0; y < out.Height(); ++y) {
+    std::uint8_t* dst = out.ScanLine(y);
+    for (int x = 0; x < out.Width(); ++x, dst += 3) {
+      int sx = x, sy = y;
+      switch (orientation) {
+        case 2: sx = w - 1 - x; break;                 // mirrored
+        case 3: sx = w - 1 - x; sy = h - 1 - y; break;  // upside down
+        case 4: sy = h - 1 - y; break;                 // mirrored upside down
+        case 5: sx = y; sy = x; break;                 // transposed
+        case 6: sx = y; sy = h - 1 - x; break;         // turned a quarter clockwise
+        case 7: sx = w - 1 - y; sy = h - 1 - x; break;  // transversed
+        case 8: sx = w - 1 - y; sy = x; break;         // turned a quarter anticlockwise
+        default: break;
+      }
+      std::copy_n(picture.ScanLine(sy) + sx * 3, 3, dst);
+    }
+  }
+  return out;
+}
+
 // Decodes into `out`; returns false with `err.message` set on failure.  Keeps
 // every C++ object outside the setjmp frame.
-bool Decode(std::span<const std::uint8_t> bytes, TBitmap& out, std::vector<JSAMPLE>& cmykRow,
+bool Decode(std::span<const std::uint8_t> bytes, TBitmap& out, int& orientation, std::vector<JSAMPLE>& cmykRow,
             ProgressMonitor* progress, ErrorManager& err, std::pair<std::int64_t, std::int64_t>* tooLarge) {
   jpeg_decompress_struct cinfo;
   InitErrors(err);
@@ -134,7 +188,9 @@ bool Decode(std::span<const std::uint8_t> bytes, TBitmap& out, std::vector<JSAMP
   jpeg_create_decompress(&cinfo);
   cinfo.progress = &progress->pub;
   jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&cinfo, TRUE);
+  orientation = ExifOrientation(cinfo);
   // Refuse huge pictures, and pictures the data cannot hold, before the
   // library allocates for them.
   if (!PictureSizeAllowed(cinfo.image_width, cinfo.image_height) || !WithinMemoryBudget(cinfo)) {
@@ -175,11 +231,12 @@ void TJPEGImage::LoadFromBytes(std::span<const std::uint8_t> bytes) {
     monitor.lastPercent = -1;
     Progress(TProgressStage::psStarting, 0);
   }
-  bool ok = Decode(bytes, decoded, cmykRow, &monitor, err, &tooLarge);
+  int orientation = 1;
+  bool ok = Decode(bytes, decoded, orientation, cmykRow, &monitor, err, &tooLarge);
   if (OnProgress) Progress(TProgressStage::psEnding, 100);
   if (tooLarge.first != 0 || tooLarge.second != 0) throw EPictureTooLarge(tooLarge.first, tooLarge.second);
   if (!ok) throw EJPEG(std::string("JPEG error: ") + err.message);
-  bitmap_ = std::move(decoded);
+  bitmap_ = Orient(std::move(decoded), orientation);
 }
 
 namespace {

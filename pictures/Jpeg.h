@@ -16,7 +16,8 @@ class EJPEG : public EPictureError {
   using EPictureError::EPictureError;
 };
 
-// The picture is 24-bit; grey and CMYK files are converted.
+// The picture is 24-bit; grey and CMYK files are converted, and a picture
+// is turned as its Exif orientation says, as every viewer shows it.
 class TJPEGImage : public TBitmapGraphic {
  public:
   void LoadFromBytes(std::span<const std::uint8_t> bytes) override;

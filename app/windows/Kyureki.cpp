@@ -13,6 +13,7 @@
 
 #include "app/windows/WindowHelpers.h"
 #include "components/DragEdit.h"
+#include "engine/LunarCalendar.h"
 
 namespace koyomaru {
 namespace {
@@ -77,7 +78,8 @@ QString KyurekiName(int value) {
   return QString::fromUtf16(kNames[static_cast<std::size_t>(value)]);
 }
 
-TdlgKyureki::TdlgKyureki(const Kyureki& table, QWidget* parent) : QDialog(parent), table_(table) {
+TdlgKyureki::TdlgKyureki(const Kyureki& table, std::optional<std::chrono::year_month> month, QWidget* parent)
+    : QDialog(parent), table_(table), calendarTable_(month ? RokuyoTableOf(*month) : std::nullopt) {
   FormCreate();
   createLayout();
   createActions();
@@ -120,6 +122,10 @@ void TdlgKyureki::FormCreate() {
   Button1->setDefault(true);
   Button2 = new QPushButton(QStringLiteral("キャンセル"), this);
   Button2->setObjectName(QStringLiteral("Button2"));
+  btnFromCalendar = new QPushButton(QStringLiteral("暦から設定(&C)"), this);
+  btnFromCalendar->setObjectName(QStringLiteral("btnFromCalendar"));
+  btnFromCalendar->setAccessibleName(QStringLiteral("暦から設定"));
+  btnFromCalendar->setEnabled(calendarTable_.has_value());
 }
 
 void TdlgKyureki::createLayout() {
@@ -134,6 +140,7 @@ void TdlgKyureki::createLayout() {
   buttons->addWidget(Button1);
   buttons->addWidget(Button2);
   buttons->addStretch();
+  buttons->addWidget(btnFromCalendar);
   auto* layout = new QHBoxLayout(this);
   layout->addLayout(editing, 1);
   layout->addLayout(buttons);
@@ -153,6 +160,13 @@ void TdlgKyureki::createActions() {
   });
   connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
   connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+  connect(btnFromCalendar, &QPushButton::clicked, this, &TdlgKyureki::btnFromCalendarClick);
+}
+
+void TdlgKyureki::btnFromCalendarClick() {
+  if (!calendarTable_) return;
+  table_ = *calendarTable_;
+  for (int row = 0; row < kDays; ++row) ShowRow(row);
 }
 
 void TdlgKyureki::ComboBox1Change(int value) {
@@ -177,8 +191,8 @@ void TdlgKyureki::ShowRow(int row) {
   item->setData(Qt::AccessibleTextRole, SpokenRow(row, value));
 }
 
-bool EditKyureki(QWidget* owner, TKyureki& table) {
-  TdlgKyureki dialog(table, owner);
+bool EditKyureki(QWidget* owner, TKyureki& table, std::optional<std::chrono::year_month> month) {
+  TdlgKyureki dialog(table, month, owner);
   if (ShowCentered(dialog, owner) != QDialog::Accepted) return false;
   table = dialog.Table();
   return true;

@@ -67,6 +67,7 @@ void TPngGraphic::LoadFromBytes(std::span<const std::uint8_t> bytes) {
 }
 
 void TPngGraphic::LoadFromFile(const std::filesystem::path& path) {
+  RequireReadableFile(path);  // a FIFO would block the stream
   std::ifstream file(path, std::ios::binary);
   if (!file) throw EFileError(path.string() + ": cannot open: " + std::strerror(errno));
   TBufferedReadStream in(file);

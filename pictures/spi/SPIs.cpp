@@ -223,7 +223,7 @@ std::vector<fs::path> TSPIs::SearchFolders() const {
     fs::path current = fs::current_path(ec);
     if (!ec) folders.push_back(current);
   }
-  if (has(TSPISearchOption::spsSystemDir)) folders.push_back(kSPISystemDir);
+  if (has(TSPISearchOption::spsSystemDir) && !SystemFolder.empty()) folders.push_back(SystemFolder);
   if (has(TSPISearchOption::spsWindowsDir)) folders.push_back(kSPIWindowsDir);
   return folders;
 }

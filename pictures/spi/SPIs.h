@@ -224,6 +224,9 @@ class TSPIs {
   // The user's plug-in folder that spsSusieDir stands for; its owner reads
   // it from where the user keeps it.  Empty: the place is skipped.
   std::filesystem::path SusieFolder;
+  // The plug-in folder of the program's installation that spsSystemDir
+  // stands for.  Empty: the place is skipped.
+  std::filesystem::path SystemFolder = kSPISystemDir;
   bool AutoSearch = true;
   TSPISearchingEvent OnSearching;
   TSPISearchEvent OnSearch;

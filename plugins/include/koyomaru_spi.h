@@ -17,12 +17,13 @@
  *   1. the folder named by the value "Path" in section
  *      [Software\Quilmora\Susie\Plug-in] of the per-user registry file
  *      $XDG_CONFIG_HOME/koyomaru/registry.ini (~/.config when unset);
- *   2. the folder of the koyomaru executable.
- * A host may also be told to look in the current folder, in
- * /usr/lib/koyomaru/spi (plug-ins a distribution packages) and in
- * /usr/local/lib/koyomaru/spi (plug-ins an administrator adds); the
- * program does not by default.  A file already loaded under the same
- * resolved path is not loaded again.
+ *   2. the folder of the koyomaru executable;
+ *   3. lib/koyomaru/spi under the program's installation prefix
+ *      (/usr/lib/koyomaru/spi for /usr/bin/koyomaru,
+ *      /usr/local/lib/koyomaru/spi for /usr/local/bin/koyomaru), where
+ *      the shipped plug-ins live.
+ * A host may also be told to look in the current folder.  A file already
+ * loaded under the same resolved path is not loaded again.
  *
  * Texts are NUL-terminated UTF-8.  File names are the host's paths as the
  * file system spells them.

@@ -1,6 +1,8 @@
 // WebP picture plug-in: a still WebP picture as a 24-bit bitmap, through
-// libwebp's incremental decoder so that progress can be shown.
+// libwebp's incremental decoder so that progress can be shown; of an
+// animated one the first frame, as of an animated GIF.
 #include <webp/decode.h>
+#include <webp/demux.h>
 
 #include <algorithm>
 #include <array>
@@ -30,11 +32,50 @@ bool Features(std::span<const std::uint8_t> data, WebPBitstreamFeatures& feature
          WebPGetFeatures(data.data(), data.size(), &features) == VP8_STATUS_OK;
 }
 
+struct DeleteAnimDecoder {
+  void operator()(WebPAnimDecoder* anim) const { WebPAnimDecoderDelete(anim); }
+};
+
+std::uint8_t OverWhite(int c, int alpha) {
+  return static_cast<std::uint8_t>((c * alpha + 255 * (255 - alpha) + 127) / 255);
+}
+
+// The canvas after the first frame, drawn over white where it is transparent.
+int DecodeFirstFrame(std::span<const std::uint8_t> data, const WebPBitstreamFeatures& features, void** bitmapInfo,
+                     void** bits, KoyomaruSpiProgress progress, std::intptr_t user) {
+  // Allocated first: it checks the canvas size before libwebp allocates its own.
+  Dib dib;
+  if (int r = dib.Allocate(features.width, features.height, 24, 0); r != SPI_SUCCESS) return r;
+  WebPAnimDecoderOptions options;
+  if (!WebPAnimDecoderOptionsInit(&options)) return SPI_INTERNAL_ERROR;
+  options.color_mode = MODE_BGRA;
+  options.use_threads = 0;
+  const WebPData webp{data.data(), data.size()};
+  std::unique_ptr<WebPAnimDecoder, DeleteAnimDecoder> anim(WebPAnimDecoderNew(&webp, &options));
+  WebPAnimInfo info{};
+  if (!anim || !WebPAnimDecoderGetInfo(anim.get(), &info)) return SPI_BROKEN_DATA;
+  if (static_cast<int>(info.canvas_width) != features.width || static_cast<int>(info.canvas_height) != features.height)
+    return SPI_BROKEN_DATA;
+  if (koyomaru::plugin::StopRequested(progress, 0, features.height, user)) return SPI_ABORTED;
+  std::uint8_t* canvas = nullptr;
+  int timestamp = 0;
+  if (!WebPAnimDecoderGetNext(anim.get(), &canvas, &timestamp)) return SPI_BROKEN_DATA;
+  for (int y = 0; y < features.height; ++y) {
+    const std::uint8_t* src = canvas + static_cast<std::size_t>(y) * static_cast<std::size_t>(features.width) * 4;
+    std::uint8_t* dst = dib.Row(y);
+    for (int x = 0; x < features.width; ++x, src += 4, dst += 3)
+      for (int c = 0; c < 3; ++c) dst[c] = OverWhite(src[c], src[3]);
+  }
+  if (koyomaru::plugin::StopRequested(progress, features.height, features.height, user)) return SPI_ABORTED;
+  dib.Release(bitmapInfo, bits);
+  return SPI_SUCCESS;
+}
+
 int Decode(std::span<const std::uint8_t> data, void** bitmapInfo, void** bits, KoyomaruSpiProgress progress,
            std::intptr_t user) {
   WebPBitstreamFeatures features{};
   if (!Features(data, features)) return SPI_UNKNOWN_FORMAT;
-  if (features.has_animation) return SPI_UNKNOWN_FORMAT;
+  if (features.has_animation) return DecodeFirstFrame(data, features, bitmapInfo, bits, progress, user);
   Dib dib;
   if (int r = dib.Allocate(features.width, features.height, 24, 0); r != SPI_SUCCESS) return r;
   WebPDecoderConfig config;

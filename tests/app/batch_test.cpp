@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include <sstream>
 
 #include "app/Batch.h"
+#include "app/BuildInfo.h"
 #include "engine/Cp932.h"
 #include "engine/FileIO.h"
 #include "pictures/Bitmap.h"
@@ -113,6 +115,46 @@ TEST_F(BatchTest, FailuresLeaveOutAsItWas) {
   EXPECT_NE(Batch({"--convert", Path("nothing.bmp"), Path("out.bmp")}).err.find("no such file"), std::string::npos);
 }
 
+TEST_F(BatchTest, InputsAndOutputsThatAreNoFilesSayWhatTheyAre) {
+  std::string good = WriteBmp("good.bmp", 24);
+  fs::create_directories(Path("folder.bmp"));
+  ASSERT_EQ(::mkfifo(Path("fifo.bmp").c_str(), 0644), 0);  // nobody writes: reading would wait forever
+  WriteSentinel(Path("readonly.bmp"));
+  fs::permissions(Path("readonly.bmp"), fs::perms::owner_read | fs::perms::group_read);
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"missing input", {"--convert", Path("nothing.bmp"), Path("out.bmp")}, "no such file"},
+      {"folder as input", {"--convert", Path("folder.bmp"), Path("out.bmp")}, "is a folder"},
+      {"FIFO as input", {"--convert", Path("fifo.bmp"), Path("out.bmp")}, "not a regular file"},
+      {"folder as output", {"--convert", good, Path("folder.bmp")}, "not a regular file"},
+      {"FIFO as output", {"--convert", good, Path("fifo.bmp")}, "not a regular file"},
+      {"read-only output", {"--convert", good, Path("readonly.bmp")}, "read-only"},
+  };
+  for (const Case& c : cases) {
+    BatchRun r = Batch(c.args);
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.name << ": " << r.err;
+  }
+  EXPECT_EQ(Contents(Path("readonly.bmp")), "keep me");
+  EXPECT_FALSE(fs::exists(Path("out.bmp")));
+}
+
+TEST_F(BatchTest, DoubleDashEndsTheOptions) {
+  WriteBmp("-dash.bmp", 24);
+  const fs::path before = fs::current_path();
+  fs::current_path(dir_);
+  BatchRun r = Batch({"--convert", "--", "-dash.bmp", "--out.png"});
+  fs::current_path(before);
+  EXPECT_EQ(r.status, 0) << r.err;
+  TPngGraphic back;
+  back.LoadFromFile(Path("--out.png"));
+  EXPECT_EQ(back.Width(), 30);
+}
+
 TEST_F(BatchTest, UsageErrors) {
   const std::vector<std::vector<std::string>> cases = {
       {"--bogus"},
@@ -126,6 +168,7 @@ TEST_F(BatchTest, UsageErrors) {
       {"--render", "a.bmp", "-o", "b.bmp", "--month", "0-01"},
       {"--render", "--layout", "-o", "b.bmp"},
       {"--formats", "x"},
+      {"--version", "x"},
   };
   for (const auto& args : cases) {
     BatchRun r = Batch(args);
@@ -140,6 +183,13 @@ TEST_F(BatchTest, HelpAndNoArgumentsPrintUsage) {
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("--render"), std::string::npos);
   }
+}
+
+TEST_F(BatchTest, VersionNamesTheProgramAndItsVersion) {
+  BatchRun r = Batch({"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, std::string("koyomaru ") + kVersion + "\n");
+  EXPECT_TRUE(r.err.empty());
 }
 
 // A settings file in CP932 with a calendar at a known place, and lists
@@ -296,6 +346,29 @@ TEST_F(RenderTest, MemoDrawsTheTextInsteadOfTheCalendar) {
   r = Batch({"--render", Path("in.bmp"), "-o", Path("memo.bmp"), "--settings", Path("k.ini"), "--memo", ""});
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("メモがありません"), std::string::npos);
+}
+
+TEST_F(RenderTest, UnreadableSettingsAndListsAreErrorsNamingTheFile) {
+  WriteBmp("in.bmp", 24);
+  struct Case {
+    const char* name;
+    const char* file;
+    bool fifo;  // else a folder
+  };
+  for (const Case& c : {Case{"settings as a folder", "k.ini", false}, Case{"FIFO as holiday list", "holiday.txt", true},
+                        Case{"folder as schedule list", "schedule.txt", false}}) {
+    SetUp();
+    fs::remove(Path(c.file));
+    if (c.fifo)
+      ASSERT_EQ(::mkfifo(Path(c.file).c_str(), 0644), 0);
+    else
+      fs::create_directories(Path(c.file));
+    BatchRun r = Batch({"--render", Path("in.bmp"), "-o", Path("o.bmp"), "--settings", Path("k.ini")});
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_NE(r.err.find(Path(c.file)), std::string::npos) << c.name << ": " << r.err;
+    EXPECT_FALSE(fs::exists(Path("o.bmp"))) << c.name;
+    fs::remove_all(Path(c.file));
+  }
 }
 
 TEST_F(RenderTest, MissingSettingsFileIsAnError) {

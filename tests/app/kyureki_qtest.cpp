@@ -158,6 +158,39 @@ class KyurekiTest : public QObject {
     QCOMPARE(Values(table), Values(accepted ? Cycle(Mixed(), 20, 0) : Mixed()));
   }
 
+  // December 2026: the 9th is 11/1 of the old calendar, 大安; the cycle runs
+  // on by one a day within the lunar month.
+  void calendarButtonFillsTheDrawnMonth() {
+    using namespace std::chrono;
+    TKyureki table = Filled(5);
+    WhenModal([](QDialog& dialog) {
+      QTest::mouseClick(Find<QPushButton>(dialog, "btnFromCalendar"), Qt::LeftButton);
+      QTest::mouseClick(Find<QPushButton>(dialog, "Button1"), Qt::LeftButton);
+    });
+    QVERIFY(EditKyureki(nullptr, table, 2026y / December));
+    QCOMPARE(table[8], 0);
+    QCOMPARE(table[9], 1);
+    QCOMPARE(table[13], 5);
+    QCOMPARE(table[14], 0);
+  }
+  void calendarButtonOnlyWhereTheCalendarReaches_data() {
+    QTest::addColumn<int>("year");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("no month") << 0 << false;
+    QTest::newRow("1899") << 1899 << false;
+    QTest::newRow("1900") << 1900 << true;
+    QTest::newRow("2100") << 2100 << true;
+    QTest::newRow("2101") << 2101 << false;
+  }
+  void calendarButtonOnlyWhereTheCalendarReaches() {
+    QFETCH(int, year);
+    QFETCH(bool, enabled);
+    std::optional<std::chrono::year_month> month;
+    if (year) month = std::chrono::year{year} / std::chrono::January;
+    TdlgKyureki dialog(Filled(0), month);
+    QCOMPARE(Find<QPushButton>(dialog, "btnFromCalendar")->isEnabled(), enabled);
+  }
+
   void everyControlHasAnAccessibleName() {
     TdlgKyureki dialog(Filled(0));
     for (QWidget* control : dialog.findChildren<QWidget*>()) {

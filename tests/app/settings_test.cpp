@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -218,6 +219,17 @@ TEST_F(SettingsTest, BareFileNameIsReadFromWorkingFolder) {
   TSettings s = LoadSettingsFile("koyomaru.ini", kToday);
   fs::current_path(old);
   EXPECT_EQ(s.MemoLeft, 45);
+}
+
+// The desktop program shows the error at start and must not replace the
+// file it could not read when it writes every setting at closing.
+TEST_F(SettingsTest, UnreadableFileRaisesAndIsNeverReplaced) {
+  ASSERT_EQ(::mkfifo(ini_.Path().c_str(), 0644), 0);  // nobody writes: opening would wait forever
+  EXPECT_THROW(LoadSettingsFile(ini_.Path(), kToday), EFileError);
+  EXPECT_THROW(SaveSettings(ini_, FirstStartSettings()), EIniError);
+  EXPECT_TRUE(fs::is_fifo(ini_.Path()));
+  fs::remove(ini_.Path());
+  EXPECT_EQ(LoadSettingsFile(ini_.Path(), kToday), FirstStartSettings());  // missing: defaults
 }
 
 // ---- Reading rules ----------------------------------------------------------
@@ -448,16 +460,17 @@ struct LocationCase {
   const char* name;
   const char* executable;
   const char* xdg;
-  bool folderWritable;
+  const char* existingFile;  // the one file that exists, or nullptr
   const char* iniFile;
   const char* listFolder;
 };
 
 class LocationTest : public ::testing::TestWithParam<LocationCase> {};
 
-TEST_P(LocationTest, ChoosesExecutableFolderOrUserFolder) {
+TEST_P(LocationTest, ChoosesPortableCopyOrUserFolder) {
   const LocationCase& c = GetParam();
-  TSettingsEnvironment env{c.executable, c.xdg, "/home/u", [&](const fs::path&) { return c.folderWritable; }};
+  TSettingsEnvironment env{c.executable, c.xdg, "/home/u",
+                           [&](const fs::path& file) { return c.existingFile && file == fs::path(c.existingFile); }};
   TSettingsLocation where = DefaultSettingsLocation(env);
   EXPECT_EQ(where.IniFile, fs::path(c.iniFile));
   EXPECT_EQ(where.ListFolder, fs::path(c.listFolder));
@@ -468,15 +481,35 @@ TEST_P(LocationTest, ChoosesExecutableFolderOrUserFolder) {
 INSTANTIATE_TEST_SUITE_P(
     Installations, LocationTest,
     ::testing::Values(
-        LocationCase{"WritableFolder", "/opt/k/koyomaru", "", true, "/opt/k/koyomaru.ini", "/opt/k"},
-        LocationCase{"ExtensionReplaced", "/opt/k/koyomaru.bin", "", true, "/opt/k/koyomaru.ini", "/opt/k"},
-        LocationCase{"InstalledUsesXdg", "/usr/bin/koyomaru", "/x/cfg", false, "/x/cfg/koyomaru/koyomaru.ini",
+        LocationCase{"PortableCopy", "/opt/k/koyomaru", "", "/opt/k/koyomaru.ini", "/opt/k/koyomaru.ini", "/opt/k"},
+        LocationCase{"ExtensionReplaced", "/opt/k/koyomaru.bin", "", "/opt/k/koyomaru.ini", "/opt/k/koyomaru.ini",
+                     "/opt/k"},
+        LocationCase{"FolderWithoutIniUsesXdg", "/opt/k/koyomaru", "/x/cfg", nullptr,
+                     "/x/cfg/koyomaru/koyomaru.ini", "/x/cfg/koyomaru"},
+        LocationCase{"ListsAloneMakeNoPortableCopy", "/opt/k/koyomaru", "/x/cfg", "/opt/k/holiday.txt",
+                     "/x/cfg/koyomaru/koyomaru.ini", "/x/cfg/koyomaru"},
+        LocationCase{"OtherIniIgnored", "/opt/k/koyomaru", "/x/cfg", "/opt/k/other.ini",
+                     "/x/cfg/koyomaru/koyomaru.ini", "/x/cfg/koyomaru"},
+        LocationCase{"InstalledUsesXdg", "/usr/bin/koyomaru", "/x/cfg", nullptr, "/x/cfg/koyomaru/koyomaru.ini",
                      "/x/cfg/koyomaru"},
-        LocationCase{"InstalledWithoutXdg", "/usr/bin/koyomaru", "", false,
+        LocationCase{"InstalledWithoutXdg", "/usr/bin/koyomaru", "", nullptr,
                      "/home/u/.config/koyomaru/koyomaru.ini", "/home/u/.config/koyomaru"},
-        LocationCase{"RelativeXdgIgnored", "/usr/bin/koyomaru", "cfg", false,
+        LocationCase{"RelativeXdgIgnored", "/usr/bin/koyomaru", "cfg", nullptr,
                      "/home/u/.config/koyomaru/koyomaru.ini", "/home/u/.config/koyomaru"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A real folder the program could write to (as root can /usr/bin) still
+// gets no settings unless they were put there.
+TEST_F(SettingsTest, WritableProgramFolderWithoutIniStaysClean) {
+  fs::create_directories(dir_ / "bin");
+  TSettingsEnvironment env = CurrentSettingsEnvironment();
+  env.Executable = dir_ / "bin" / "koyomaru";
+  env.XdgConfigHome = (dir_ / "config").string();
+  EXPECT_EQ(DefaultSettingsLocation(env).IniFile, dir_ / "config" / "koyomaru" / "koyomaru.ini");
+  WriteFileAtomically(dir_ / "bin" / "koyomaru.ini", "[Form]\n");
+  EXPECT_EQ(DefaultSettingsLocation(env).IniFile, dir_ / "bin" / "koyomaru.ini");
+  EXPECT_EQ(DefaultSettingsLocation(env).ListFolder, dir_ / "bin");
+}
 
 TEST(SettingsLocation, WithoutAHomeTheSettingsStayBesideTheProgram) {
   TSettingsEnvironment env{"/usr/bin/koyomaru", "", "", [](const fs::path&) { return false; }};
@@ -484,6 +517,13 @@ TEST(SettingsLocation, WithoutAHomeTheSettingsStayBesideTheProgram) {
   EXPECT_EQ(DefaultSettingsLocation(env).IniFile, fs::path("/usr/bin/koyomaru.ini"));
   EXPECT_EQ(RegistryFilePath(env), std::nullopt);
   EXPECT_EQ(SusiePluginFolder(env), fs::path());
+}
+
+TEST(InstalledPluginFolder, FollowsThePrefixOfTheProgram) {
+  EXPECT_EQ(InstalledPluginFolder("/usr/bin/koyomaru"), fs::path("/usr/lib/koyomaru/spi"));
+  EXPECT_EQ(InstalledPluginFolder("/usr/local/bin/koyomaru"), fs::path("/usr/local/lib/koyomaru/spi"));
+  EXPECT_EQ(InstalledPluginFolder("/stage/usr/bin/koyomaru"), fs::path("/stage/usr/lib/koyomaru/spi"));
+  EXPECT_EQ(InstalledPluginFolder(""), fs::path());
 }
 
 TEST(SettingsLocationOf, ListsComeFromTheIniFolder) {

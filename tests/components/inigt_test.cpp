@@ -422,7 +422,6 @@ TEST_F(IniTest, UnreadableFileIsNotReplacedByOneKey) {
 }
 
 TEST_F(IniTest, ReadOnlyFolderRaisesWriteErrorAndKeepsFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
   WriteRaw("[S]\nk=1\n");
   fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
   EXPECT_THROW(ini_.WriteInteger("S", "k", 2), EIniError);

@@ -196,6 +196,165 @@ struct FakeClipboard : TClipboardSource {
   }
 };
 
+// One icon entry in BMP form: colours bottom row first, then the AND mask.
+std::vector<std::uint8_t> DibEntry(int size, int bitCount, const std::vector<std::uint8_t>& colours,
+                                   const std::vector<std::uint8_t>& mask) {
+  std::vector<std::uint8_t> e(40, 0);
+  auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) e[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  put32(0, 40);
+  put32(4, static_cast<std::uint32_t>(size));
+  put32(8, static_cast<std::uint32_t>(size * 2));  // colours and mask together
+  e[12] = 1;
+  e[14] = static_cast<std::uint8_t>(bitCount);
+  e.insert(e.end(), colours.begin(), colours.end());
+  e.insert(e.end(), mask.begin(), mask.end());
+  return e;
+}
+
+std::vector<std::uint8_t> IconFile(const std::vector<std::pair<int, std::vector<std::uint8_t>>>& entries) {
+  std::vector<std::uint8_t> file = {0, 0, 1, 0, static_cast<std::uint8_t>(entries.size()), 0};
+  std::uint32_t offset = static_cast<std::uint32_t>(6 + 16 * entries.size());
+  for (const auto& [size, bytes] : entries) {
+    const std::uint8_t directory[16] = {static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(size), 0, 0, 1, 0, 24, 0,
+                                        static_cast<std::uint8_t>(bytes.size()), static_cast<std::uint8_t>(bytes.size() >> 8),
+                                        0, 0, static_cast<std::uint8_t>(offset), static_cast<std::uint8_t>(offset >> 8), 0, 0};
+    file.insert(file.end(), directory, directory + 16);
+    offset += static_cast<std::uint32_t>(bytes.size());
+  }
+  for (const auto& entry : entries) file.insert(file.end(), entry.second.begin(), entry.second.end());
+  return file;
+}
+
+// A 16 x 16 entry whose left half is transparent, black beneath (by the
+// mask, or by alpha in a 32-bit entry), and red on the right.
+std::vector<std::uint8_t> HalfTransparentEntry(int bitCount) {
+  std::vector<std::uint8_t> colours, mask;
+  for (int row = 0; row < 16; ++row) {
+    for (int x = 0; x < 16; ++x) {
+      const bool left = x < 8;
+      const std::uint8_t bgra[4] = {0, 0, static_cast<std::uint8_t>(left ? 0 : 200), static_cast<std::uint8_t>(left ? 0 : 255)};
+      colours.insert(colours.end(), bgra, bgra + bitCount / 8);
+    }
+    const std::uint8_t maskRow[4] = {static_cast<std::uint8_t>(bitCount == 24 ? 0xFF : 0), 0, 0, 0};
+    mask.insert(mask.end(), maskRow, maskRow + 4);
+  }
+  return DibEntry(16, bitCount, colours, mask);
+}
+
+// The same in the PNG form newer icons use.
+std::vector<std::uint8_t> HalfTransparentPngEntry() {
+  QImage half(16, 16, QImage::Format_ARGB32);
+  half.fill(qRgba(200, 0, 0, 255));
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 8; ++x) half.setPixel(x, y, qRgba(0, 0, 0, 0));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  half.save(&buffer, "png");
+  return {bytes.begin(), bytes.end()};
+}
+
+TEST_F(WorkingImage, IconTakesTheLargestEntryOverWhiteWithItsMask) {
+  const std::vector<std::uint8_t> small8 = DibEntry(8, 24, std::vector<std::uint8_t>(8 * 8 * 3, 0x40),
+                                                    std::vector<std::uint8_t>(8 * 4, 0));
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> file;
+  };
+  for (const Case& c : {Case{"masked24.ico", IconFile({{16, HalfTransparentEntry(24)}})},
+                        Case{"alpha32.ico", IconFile({{16, HalfTransparentEntry(32)}})},
+                        Case{"png_entry.ico", IconFile({{16, HalfTransparentPngEntry()}})},
+                        Case{"small_first.ico", IconFile({{8, small8}, {16, HalfTransparentEntry(24)}, {8, small8}})}}) {
+    image_.LoadFromFile(Write(c.name, c.file));
+    ASSERT_EQ(image_.Width(), 16) << c.name;
+    ASSERT_EQ(image_.Height(), 16) << c.name;
+    EXPECT_EQ(image_.Bitmap().PixelColor(2, 5), clWhite) << c.name;
+    EXPECT_EQ(image_.Bitmap().PixelColor(12, 5), RGBColor(200, 0, 0)) << c.name;
+  }
+}
+
+// Four quadrants of a 64 x 32 picture, red, green / blue, white, aligned
+// with the encoder's blocks so that each stays one colour.
+std::vector<std::uint8_t> OrientedJpeg(int orientation) {
+  constexpr int kWidth = 64, kHeight = 32;
+  std::vector<std::uint8_t> rgb(kWidth * kHeight * 3);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const bool right = x >= kWidth / 2, bottom = y >= kHeight / 2;
+      const bool white = right && bottom;
+      std::uint8_t* p = rgb.data() + (y * kWidth + x) * 3;
+      p[0] = (!right && !bottom) || white ? 255 : 0;
+      p[1] = (right && !bottom) || white ? 255 : 0;
+      p[2] = (!right && bottom) || white ? 255 : 0;
+    }
+  // Exif: a TIFF header and one IFD holding only the orientation, in
+  // either byte order.
+  const bool big = orientation % 2 == 0;
+  const auto o = static_cast<std::uint8_t>(orientation);
+  std::vector<std::uint8_t> exif = {'E', 'x', 'i', 'f', 0, 0};
+  const std::vector<std::uint8_t> tiff =
+      big ? std::vector<std::uint8_t>{'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, o, 0, 0, 0, 0, 0, 0}
+          : std::vector<std::uint8_t>{'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, o, 0, 0, 0, 0, 0, 0, 0};
+  exif.insert(exif.end(), tiff.begin(), tiff.end());
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr err;
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = kWidth;
+  cinfo.image_height = kHeight;
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 95, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  jpeg_write_marker(&cinfo, JPEG_APP0 + 1, exif.data(), static_cast<unsigned>(exif.size()));
+  for (int y = 0; y < kHeight; ++y) {
+    JSAMPROW row = rgb.data() + y * kWidth * 3;
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::vector<std::uint8_t> bytes(buffer, buffer + size);
+  std::free(buffer);
+  return bytes;
+}
+
+// The quadrant's colour as one letter: R, G, B or W.
+char ColourLetter(TColor c) {
+  const int r = static_cast<int>(c & 0xFF), g = static_cast<int>((c >> 8) & 0xFF), b = static_cast<int>((c >> 16) & 0xFF);
+  if (r > 200 && g > 200 && b > 200) return 'W';
+  if (r > 200) return 'R';
+  if (g > 200) return 'G';
+  if (b > 200) return 'B';
+  return '?';
+}
+
+TEST_F(WorkingImage, JpegIsTurnedAsItsExifOrientationSays) {
+  struct Case {
+    int orientation;
+    int width, height;
+    const char* quadrants;  // top left, top right, bottom left, bottom right
+  };
+  for (const Case& c : {Case{1, 64, 32, "RGBW"}, Case{2, 64, 32, "GRWB"}, Case{3, 64, 32, "WBGR"},
+                        Case{4, 64, 32, "BWRG"}, Case{5, 32, 64, "RBGW"}, Case{6, 32, 64, "BRWG"},
+                        Case{7, 32, 64, "WGBR"}, Case{8, 32, 64, "GWRB"}}) {
+    image_.LoadFromFile(Write("photo.jpg", OrientedJpeg(c.orientation)));
+    ASSERT_EQ(image_.Width(), c.width) << c.orientation;
+    ASSERT_EQ(image_.Height(), c.height) << c.orientation;
+    const int qx = c.width / 4, qy = c.height / 4;
+    const std::string seen = {ColourLetter(image_.Bitmap().PixelColor(qx, qy)),
+                              ColourLetter(image_.Bitmap().PixelColor(3 * qx, qy)),
+                              ColourLetter(image_.Bitmap().PixelColor(qx, 3 * qy)),
+                              ColourLetter(image_.Bitmap().PixelColor(3 * qx, 3 * qy))};
+    EXPECT_EQ(seen, c.quadrants) << "orientation " << c.orientation;
+  }
+}
+
 TEST_F(WorkingImage, Paste) {
   FakeClipboard clipboard;
   EXPECT_FALSE(image_.PasteFromClipboard(clipboard));

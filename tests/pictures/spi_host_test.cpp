@@ -220,6 +220,10 @@ TEST_F(Host, SearchFoldersFollowTheOptions) {
   host.SearchOptions = {TSPISearchOption::spsSusieDir, TSPISearchOption::spsAppDir, TSPISearchOption::spsCurrentDir,
                         TSPISearchOption::spsSystemDir, TSPISearchOption::spsWindowsDir};
   EXPECT_EQ(host.SearchFolders(), (std::vector<fs::path>{susie, app, current, kSPISystemDir, kSPIWindowsDir}));
+  host.SystemFolder = "/opt/k/lib/koyomaru/spi";
+  EXPECT_EQ(host.SearchFolders()[3], host.SystemFolder) << "the installation's own folder";
+  host.SystemFolder.clear();
+  EXPECT_EQ(host.SearchFolders().size(), 4u) << "no installation folder skips the place";
   host.SusieFolder.clear();
   host.SearchOptions = {TSPISearchOption::spsSusieDir};
   EXPECT_TRUE(host.SearchFolders().empty()) << "no user folder skips the place";

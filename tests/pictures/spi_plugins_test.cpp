@@ -113,6 +113,22 @@ TEST_F(ShippedPlugins, WebpGivesItsPixels) {
   EXPECT_GT(working_->Bitmap().PixelColor(39, 29) & 0xFF00, 0xC000u);
 }
 
+// As of an animated GIF, the first frame; its transparent pixel shows white.
+TEST_F(ShippedPlugins, AnimatedWebpGivesItsFirstFrame) {
+  const RgbPicture first = Gradient(12, 9), second = Gradient(12, 9, 250);
+  auto rgba = [](const RgbPicture& p) {
+    std::vector<std::uint8_t> out;
+    for (std::size_t i = 0; i < p.rgb.size(); i += 3) out.insert(out.end(), {p.rgb[i], p.rgb[i + 1], p.rgb[i + 2], 255});
+    return out;
+  };
+  std::vector<std::uint8_t> firstRgba = rgba(first);
+  firstRgba[3] = 0;  // the top-left pixel transparent
+  working_->LoadFromFile(Write("animated.webp", testing::EncodeAnimatedWebp(12, 9, {firstRgba, rgba(second)})));
+  RgbPicture expected = first;
+  std::fill_n(expected.Pixel(0, 0), 3, 255);
+  ExpectSameRgb(working_->Bitmap(), expected);
+}
+
 // Damaged files are refused with the reader's message, never half-read.
 TEST_F(ShippedPlugins, DamagedFilesAreRefused) {
   std::vector<std::uint8_t> gif = EncodeGif(8, 8, FourColours(), {Frame(0, 0, 8, 8, -1, false)});
@@ -168,6 +184,19 @@ TEST_F(ShippedPlugins, FormatsListThePluginExtensionsAfterTheBuiltIns) {
                                       "tif\tTIFF", "webp\tWebP"}));
   ASSERT_NE(working_->PluginHost(), nullptr);
   EXPECT_EQ(working_->PluginHost()->Count(), 4);
+}
+
+// An installed program finds its plug-ins in the installation's folder,
+// after those beside it.
+TEST_F(ShippedPlugins, InstalledFolderIsSearchedAfterTheProgramFolder) {
+  fs::path installed = Folder("installed");
+  Install("b_xyz", installed);
+  working_.reset();
+  working_.emplace(
+      TWorkingImageOptions{.StartPluginHost = true, .UserPluginFolder = {}, .SystemPluginFolder = installed});
+  ASSERT_NE(working_->PluginHost(), nullptr);
+  EXPECT_EQ(working_->PluginHost()->Count(), 4);
+  EXPECT_EQ(working_->Formats().back().Extension, "xyz");
 }
 
 class Convert : public testing::ScratchFolder, public ::testing::WithParamInterface<const char*> {};

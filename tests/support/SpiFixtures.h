@@ -5,6 +5,7 @@
 #include <gif_lib.h>
 #include <tiffio.h>
 #include <webp/encode.h>
+#include <webp/mux.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -112,6 +113,39 @@ inline std::vector<std::uint8_t> EncodeWebp(const RgbPicture& p, bool lossless) 
   if (size == 0) throw std::runtime_error("WebP encoding failed");
   std::vector<std::uint8_t> bytes(out, out + size);
   WebPFree(out);
+  return bytes;
+}
+
+// An animation of lossless frames 100 ms apart; `rgba` of each frame top
+// row first.
+inline std::vector<std::uint8_t> EncodeAnimatedWebp(int width, int height,
+                                                    const std::vector<std::vector<std::uint8_t>>& rgbaFrames) {
+  WebPAnimEncoderOptions options;
+  WebPConfig config;
+  if (!WebPAnimEncoderOptionsInit(&options) || !WebPConfigInit(&config)) throw std::runtime_error("libwebp version");
+  config.lossless = 1;
+  config.exact = 1;
+  WebPAnimEncoder* encoder = WebPAnimEncoderNew(width, height, &options);
+  int timestamp = 0;
+  for (const std::vector<std::uint8_t>& rgba : rgbaFrames) {
+    WebPPicture picture;
+    WebPPictureInit(&picture);
+    picture.use_argb = 1;
+    picture.width = width;
+    picture.height = height;
+    WebPPictureImportRGBA(&picture, rgba.data(), width * 4);
+    WebPAnimEncoderAdd(encoder, &picture, timestamp, &config);
+    WebPPictureFree(&picture);
+    timestamp += 100;
+  }
+  WebPAnimEncoderAdd(encoder, nullptr, timestamp, nullptr);
+  WebPData data;
+  WebPDataInit(&data);
+  WebPAnimEncoderAssemble(encoder, &data);
+  std::vector<std::uint8_t> bytes(data.bytes, data.bytes + data.size);
+  WebPDataClear(&data);
+  WebPAnimEncoderDelete(encoder);
+  if (bytes.empty()) throw std::runtime_error("WebP animation encoding failed");
   return bytes;
 }
 

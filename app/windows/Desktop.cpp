@@ -1,0 +1,88 @@
+#include "app/windows/Desktop.h"
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QSocketNotifier>
+#include <QTranslator>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/windows/MainWindow.h"
+#include "app/windows/PreviewWindow.h"
+
+namespace koyomaru {
+
+const char* const kNoDisplayMessage =
+    "koyomaru: no display to open the windows on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+    "The batch mode works without one: koyomaru --render IN -o OUT, koyomaru --help.\n";
+
+bool HasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void OnTerminate(int) {
+  const char byte = 1;
+  // Only async-signal-safe work here; the loop does the rest.
+  [[maybe_unused]] auto written = ::write(signalPipe[1], &byte, 1);
+}
+
+// SIGTERM closes the main window from the message loop.
+void CloseOnTerminate(TForm1& form, QObject* owner) {
+  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
+  auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, owner);
+  QObject::connect(notifier, &QSocketNotifier::activated, &form, [&form] {
+    char byte = 0;
+    [[maybe_unused]] auto read = ::read(signalPipe[0], &byte, 1);
+    form.close();
+  });
+  struct sigaction action = {};
+  action.sa_handler = OnTerminate;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGTERM, &action, nullptr);
+}
+
+void LoadQtTranslation(QApplication& app) {
+  auto* translator = new QTranslator(&app);
+  if (translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    app.installTranslator(translator);
+}
+
+}  // namespace
+
+int RunDesktop(QApplication& app, const std::vector<std::string>& args) {
+  QApplication::setApplicationName(QStringLiteral("Koyomaru"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Koyomaru"));
+  QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+  LoadQtTranslation(app);
+
+  TForm1 form(DefaultSettingsLocation());
+  CloseOnTerminate(form, &app);
+  QObject::connect(&form, &TForm1::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+  form.show();
+  form.Preview().show();
+  // Absolute, so that the recent-files entry still opens from elsewhere.
+  if (!args.empty()) {
+    const QString picture = QFile::decodeName(QByteArray::fromStdString(args.front()));
+    form.LoadPicture(QFileInfo(picture).absoluteFilePath());
+  }
+  return app.exec();
+}
+
+}  // namespace koyomaru

@@ -1,0 +1,44 @@
+#pragma once
+// The JPEG options asked before a JPEG save: a quality setting of 0..10
+// (the writer gets ten times it) tied to four named levels, and the
+// progressive mode.
+
+#include <QDialog>
+#include <cstdint>
+
+class QCheckBox;
+class QComboBox;
+
+namespace koyomaru {
+
+class TDragEdit;
+
+class TdlgJpeg : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TdlgJpeg(QWidget* parent = nullptr);
+
+  // The quality handed to the writer: the setting times ten.
+  std::uint8_t Quality() const;
+  bool Progressive() const;
+  // The setting in edtQuality: its text as an integer, 0 when it is none.
+  int QualitySetting() const;
+
+  // Shows quality q (0..255): the setting q / 10, and the level whose range
+  // holds q; 0 and qualities above 100 keep the level shown.
+  void QualityChange(int quality);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void cmbQualityChange(int index);
+  void edtQualityChange();
+
+  TDragEdit* edtQuality;
+  QComboBox* cmbQuality;
+  QCheckBox* chkProgressive;
+};
+
+}  // namespace koyomaru

@@ -1,0 +1,99 @@
+#include "app/windows/PictureDialogs.h"
+
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLineEdit>
+
+namespace koyomaru {
+
+QStringList OpenPictureFilters(const std::vector<TPictureFormat>& formats) {
+  QStringList all, entries;
+  for (const TPictureFormat& f : formats) {
+    const QString pattern = QStringLiteral("*.") + QString::fromStdString(f.Extension);
+    all << pattern;
+    entries << QStringLiteral("%1 (%2)").arg(QString::fromStdString(f.Description), pattern);
+  }
+  entries.prepend(QStringLiteral("すべての画像 (%1)").arg(all.join(QLatin1Char(' '))));
+  return entries;
+}
+
+namespace {
+
+// Start of the extension (its dot) in the file part, or -1.
+qsizetype ExtensionStart(const QString& name) {
+  const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  return dot > slash ? dot : -1;
+}
+
+}  // namespace
+
+QString WithExtension(const QString& name, const QString& extension) {
+  const qsizetype dot = ExtensionStart(name);
+  return (dot < 0 ? name : name.left(dot)) + extension;
+}
+
+QString LowerExtensionOf(const QString& name) {
+  const qsizetype dot = ExtensionStart(name);
+  QString ext = dot < 0 ? QString() : name.mid(dot);
+  for (QChar& c : ext)
+    if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() + ('a' - 'A'));
+  return ext;
+}
+
+const QString TSavePictureDialog::kFilter =
+    QStringLiteral("ﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)|*.bmp|JPEG Image File (*.jpg; *.jpeg)|*.jpg; *.jpeg");
+
+TSavePictureDialog::TSavePictureDialog(QWidget* parent, const QString& proposedName) : QFileDialog(parent) {
+  setObjectName(QStringLiteral("SavePictureDialog1"));
+  setWindowTitle(QStringLiteral("名前を付けて保存"));
+  setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+  setAcceptMode(QFileDialog::AcceptSave);
+  setFileMode(QFileDialog::AnyFile);
+  const QStringList parts = kFilter.split(QLatin1Char('|'));
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) filters << parts[i];
+  setNameFilters(filters);
+  selectNameFilter(filters.value(kBmp - 1));
+  ShowFilesOfType(kBmp);
+  if (!proposedName.isEmpty()) selectFile(proposedName);
+  connect(this, &QFileDialog::filterSelected, this, [this](const QString& filter) {
+    const int index = static_cast<int>(nameFilters().indexOf(filter)) + 1;
+    ShowFilesOfType(index);
+    SavePictureDialog1TypeChange(index);
+  });
+}
+
+void TSavePictureDialog::ShowFilesOfType(int filterIndex) {
+  // Qt separates patterns by blanks only, so the filter's own "*.jpg; *.jpeg"
+  // would list no .jpg file; the listing gets the patterns without ";".
+  const QStringList lines = kFilter.split(QLatin1Char('|'));
+  QString patterns = lines.value(2 * filterIndex - 1);
+  patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+  if (auto* model = findChild<QFileSystemModel*>()) model->setNameFilters(patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+}
+
+int TSavePictureDialog::FilterIndex() const {
+  const qsizetype index = nameFilters().indexOf(selectedNameFilter());
+  return index < 0 ? kBmp : static_cast<int>(index) + 1;
+}
+
+QString TSavePictureDialog::FileNameBox() const {
+  const auto* box = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  return box ? box->text() : QString();
+}
+
+QString TSavePictureDialog::ExtensionOfType(int filterIndex) {
+  const QStringList lines = kFilter.split(QLatin1Char('|'));
+  const QString patterns = lines.value(2 * filterIndex - 1) + QLatin1Char(';');
+  return patterns.mid(1, patterns.indexOf(QLatin1Char(';')) - 1);
+}
+
+void TSavePictureDialog::SavePictureDialog1TypeChange(int filterIndex) {
+  const QString name = FileNameBox();
+  const QString extension = ExtensionOfType(filterIndex);
+  if (name.isEmpty() || extension.isEmpty()) return;
+  selectFile(QFileInfo(WithExtension(name, extension)).fileName());
+}
+
+}  // namespace koyomaru

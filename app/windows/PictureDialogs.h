@@ -1,0 +1,45 @@
+#pragma once
+// The picture Open dialog's file types and the Save dialog, Qt's own
+// dialogs (not the desktop's), which behave the same everywhere.
+
+#include <QFileDialog>
+#include <vector>
+
+#include "pictures/EffectBmp.h"
+
+namespace koyomaru {
+
+// "All pictures" first, then one entry per registered format.
+QStringList OpenPictureFilters(const std::vector<TPictureFormat>& formats);
+
+// The name with its extension replaced (or added when it has none).
+QString WithExtension(const QString& name, const QString& extension);
+// The extension with its dot, ASCII letters lower-cased ("" when none).
+QString LowerExtensionOf(const QString& name);
+
+class TSavePictureDialog : public QFileDialog {
+  Q_OBJECT
+
+ public:
+  // Entry 1 BMP, entry 2 JPEG, description and patterns separated by "|".
+  static const QString kFilter;
+  enum { kBmp = 1, kJpeg = 2 };
+
+  TSavePictureDialog(QWidget* parent, const QString& proposedName);
+
+  // The chosen file type, 1 or 2.
+  int FilterIndex() const;
+  // The text of the file-name box.
+  QString FileNameBox() const;
+  // A new type renames the extension in the file-name box: ".bmp", or
+  // ".jpg" for the JPEG type.
+  void SavePictureDialog1TypeChange(int filterIndex);
+
+  // The extension the filter names for a type.
+  static QString ExtensionOfType(int filterIndex);
+
+ private:
+  void ShowFilesOfType(int filterIndex);
+};
+
+}  // namespace koyomaru

@@ -1,0 +1,211 @@
+#include "app/windows/PreviewWindow.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPainter>
+#include <QProgressBar>
+#include <QScreen>
+#include <QScrollArea>
+#include <QUrl>
+
+#include "app/windows/MainWindow.h"
+#include "pictures/QtImage.h"
+
+namespace koyomaru {
+
+namespace {
+
+constexpr int kStartSize = 128;
+constexpr int kBarHeight = 16;
+constexpr int kProgressFrameMs = 50;
+
+}  // namespace
+
+TPreviewImage::TPreviewImage(TfrmCanvas& canvas, QWidget* parent) : QWidget(parent), canvas_(canvas) {
+  setObjectName(QStringLiteral("Image1"));
+  setAccessibleName(QStringLiteral("プレビュー画像"));
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TPreviewImage::SetPicture(const TBitmap& picture) {
+  view_ = BitmapView(picture);
+  setAccessibleDescription(QStringLiteral("%1 × %2").arg(picture.Width()).arg(picture.Height()));
+  resize(view_.size());
+  update();
+}
+
+void TPreviewImage::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  // Only the exposed part: a large picture repaints no more than it shows.
+  painter.drawImage(event->rect(), view_, event->rect());
+}
+
+void TPreviewImage::mousePressEvent(QMouseEvent* event) { canvas_.Image1MouseDown(event->button()); }
+
+void TPreviewImage::mouseReleaseEvent(QMouseEvent* event) { canvas_.Image1MouseUp(event->position().toPoint()); }
+
+void TPreviewImage::mouseDoubleClickEvent(QMouseEvent*) { canvas_.Image1DblClick(); }
+
+TfrmCanvas::TfrmCanvas(TForm1& form) : QWidget(nullptr, Qt::Tool), form_(form) {
+  setObjectName(QStringLiteral("frmCanvas"));
+  setWindowTitle(QStringLiteral("プレビュー"));
+  setAcceptDrops(true);
+
+  Label1 = new QLabel(QStringLiteral("ここに画像ファイルをドロップしてもおっけ～だよっ"), this);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  Label1->setAlignment(Qt::AlignCenter);
+  Label1->setWordWrap(true);
+  scroller_ = new QScrollArea(this);
+  scroller_->setObjectName(QStringLiteral("ScrollBox1"));
+  scroller_->setFrameShape(QFrame::NoFrame);
+  scroller_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Image1 = new TPreviewImage(*this, scroller_);
+  scroller_->setWidget(Image1);
+  scroller_->hide();  // until the first picture the hint shows
+  ProgressBar1 = new QProgressBar(this);
+  ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+  ProgressBar1->setAccessibleName(QStringLiteral("読み込みの進み具合"));
+  ProgressBar1->setRange(0, 100);
+  ProgressBar1->hide();
+
+  const QPoint mainTopLeft = form_.pos();
+  move(std::max(0, mainTopLeft.x() - kStartSize), mainTopLeft.y());
+  resize(kStartSize, kStartSize);
+}
+
+TBitmap& TfrmCanvas::StartDrawing(const TBitmap& working) {
+  drawing_ = working;
+  shown_ = &drawing_;
+  return drawing_;
+}
+
+void TfrmCanvas::PictureUpdated() { Image1->SetPicture(*shown_); }
+
+void TfrmCanvas::ShowWorkingImage(const TBitmap& working) {
+  shown_ = &working;
+  drawing_.Clear();
+  PictureUpdated();
+}
+
+void TfrmCanvas::RenewInto(TBitmap& working) {
+  if (shown_ == &working) return;  // nothing drawn since: they are the same
+  working = std::move(drawing_);
+  ShowWorkingImage(working);
+}
+
+void TfrmCanvas::FitToPicture(const TBitmap& working) {
+  shown_ = &working;
+  drawing_.Clear();
+  const QSize size(working.Width(), working.Height());
+  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  Image1->resize(0, 0);
+  Label1->hide();
+  scroller_->show();
+  // A window larger than the screen could not be reached to be closed.
+  const QScreen* shown = screen();
+  resize(shown ? size.boundedTo(shown->availableGeometry().size()) : size);
+  // Smaller than the picture scrolls; larger would show nothing more.
+  setMaximumSize(size);
+  KeepOnScreen();
+  PictureUpdated();
+}
+
+void TfrmCanvas::KeepOnScreen() {
+  const QScreen* shown = screen();
+  if (!shown) return;
+  const QRect area = shown->availableGeometry();
+  QRect frame = frameGeometry();
+  if (frame.left() < area.left()) frame.moveLeft(area.left());
+  if (frame.right() > area.right()) frame.moveRight(area.right());
+  if (frame.top() < area.top()) frame.moveTop(area.top());
+  if (frame.bottom() > area.bottom()) frame.moveBottom(area.bottom());
+  move(frame.topLeft());
+}
+
+TProgressEvent TfrmCanvas::ProgressHandler() {
+  return [this](void*, TProgressStage stage, std::uint8_t percent, bool, const TRect&, const std::string&) {
+    Progress(stage, percent);
+  };
+}
+
+void TfrmCanvas::Progress(TProgressStage stage, int percentDone) {
+  switch (stage) {
+    case TProgressStage::psStarting:
+      ProgressBar1->setGeometry(8, (height() - kBarHeight) / 2, width() - 16, kBarHeight);
+      ProgressBar1->setValue(0);
+      ProgressBar1->show();
+      ProgressBar1->raise();
+      sinceRepaint_.invalidate();
+      break;
+    case TProgressStage::psRunning:
+      // The bar repaints itself on every new value, and a repaint per
+      // percent would cost more than the decoding: a few frames a second
+      // are all the eye needs.
+      if (sinceRepaint_.isValid() && sinceRepaint_.elapsed() < kProgressFrameMs) return;
+      ProgressBar1->setValue(percentDone);
+      sinceRepaint_.start();
+      break;
+    case TProgressStage::psEnding: ProgressBar1->hide(); return;
+  }
+  // The load runs on this thread: paint the bar now, without handling
+  // events that could start another command in the middle of it.
+  ProgressBar1->repaint();
+}
+
+void TfrmCanvas::HideProgress() { ProgressBar1->hide(); }
+
+void TfrmCanvas::DropFiles(const QList<QUrl>& urls) {
+  if (urls.isEmpty() || !urls.first().isLocalFile()) return;
+  form_.LoadPicture(urls.first().toLocalFile());
+}
+
+void TfrmCanvas::Image1MouseDown(Qt::MouseButton button) {
+  if (button != Qt::RightButton) return;
+  form_.move(QCursor::pos());
+  form_.raise();
+  form_.activateWindow();
+}
+
+void TfrmCanvas::Image1MouseUp(QPoint point) { lastMouseUp_ = point; }
+
+void TfrmCanvas::Image1DblClick() {
+  form_.MovePositionsTo(lastMouseUp_.x(), lastMouseUp_.y());
+  form_.btnDrawClick();
+}
+
+void TfrmCanvas::closeEvent(QCloseEvent* event) {
+  // Closing the preview ends the program: the main window saves the
+  // settings and hides this window, or stays open when it cannot.
+  event->ignore();
+  form_.close();
+}
+
+void TfrmCanvas::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TfrmCanvas::dropEvent(QDropEvent* event) {
+  event->acceptProposedAction();
+  // Loaded once the drop has finished, so that an error box does not hold
+  // up the program the file came from.
+  const QList<QUrl> urls = event->mimeData()->urls();
+  QMetaObject::invokeMethod(this, [this, urls] { DropFiles(urls); }, Qt::QueuedConnection);
+}
+
+void TfrmCanvas::mousePressEvent(QMouseEvent* event) { Image1MouseDown(event->button()); }
+
+void TfrmCanvas::mouseReleaseEvent(QMouseEvent* event) { Image1MouseUp(event->position().toPoint()); }
+
+void TfrmCanvas::mouseDoubleClickEvent(QMouseEvent*) { Image1DblClick(); }
+
+void TfrmCanvas::resizeEvent(QResizeEvent* event) {
+  Label1->setGeometry(rect());
+  scroller_->setGeometry(rect());
+  QWidget::resizeEvent(event);
+}
+
+}  // namespace koyomaru

@@ -1,0 +1,157 @@
+// The preview window: double click, right button, drops, scroll bars,
+// progress bar and closing.
+#include <QComboBox>
+#include <QCursor>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QUrl>
+
+#include "app/windows/MainWindow.h"
+#include "app/windows/PreviewWindow.h"
+#include "tests/support/WindowTestSupport.h"
+
+using namespace koyomaru;
+using namespace koyomaru::testing;
+
+class PreviewTest : public QObject {
+  Q_OBJECT
+
+ private:
+  static int Value(TForm1& form, const char* name) {
+    return form.findChild<QSpinBox*>(QString::fromLatin1(name))->value();
+  }
+  static QWidget& Image(TfrmCanvas& preview) { return *preview.findChild<QWidget*>(QStringLiteral("Image1")); }
+  // What a drop on the window hands over, in the order dropped.
+  static void Drop(TfrmCanvas& preview, const QList<QUrl>& urls) { preview.DropFiles(urls); }
+
+ private slots:
+  void doubleClickMovesBothPositionsAndDraws() {
+    ScratchFolder folder;
+    TForm1 form(folder.Location());
+    form.LoadPicture(WriteGradientBmp(folder, "p.bmp", 300, 200));
+    form.Preview().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form.Preview()));
+    QCOMPARE(Image(form.Preview()).size(), QSize(300, 200));
+    // A double click: the first click's release, then the double click.
+    QTest::mouseClick(&Image(form.Preview()), Qt::LeftButton, {}, QPoint(120, 45));
+    QTest::mouseDClick(&Image(form.Preview()), Qt::LeftButton, {}, QPoint(120, 45));
+    QCOMPARE(form.Preview().LastMouseUp(), QPoint(120, 45));
+    for (const char* name : {"updLeft", "updMemoLeft"}) QCOMPARE(Value(form, name), 120);
+    for (const char* name : {"updTop", "updMemoTop"}) QCOMPARE(Value(form, name), 45);
+    QVERIFY(form.Preview().Picture() != form.WorkingImage().Bitmap());
+
+    // On the memo page the double click draws the memo line.
+    auto* pages = form.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+    pages->setCurrentWidget(form.findChild<QWidget*>(QStringLiteral("tbsMemo")));
+    auto* memo = form.findChild<QComboBox*>(QStringLiteral("cmbMemo"));
+    memo->setEditText(QStringLiteral("here"));
+    QTest::mouseClick(&Image(form.Preview()), Qt::LeftButton, {}, QPoint(10, 20));
+    QTest::mouseDClick(&Image(form.Preview()), Qt::LeftButton, {}, QPoint(10, 20));
+    QCOMPARE(memo->count(), 1);
+    QCOMPARE(Value(form, "updMemoTop"), 20);
+  }
+
+  void rightButtonBringsTheMainWindowToThePointer() {
+    ScratchFolder folder;
+    TForm1 form(folder.Location());
+    form.show();
+    form.Preview().show();
+    QCursor::setPos(QPoint(210, 130));
+    QTest::mousePress(&form.Preview(), Qt::RightButton, {}, QPoint(5, 5));
+    QCOMPARE(form.pos(), QCursor::pos());
+    const QPoint before = form.pos();
+    QTest::mousePress(&form.Preview(), Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(form.pos(), before);
+  }
+
+  void dropLoadsTheFirstLocalFileOnly() {
+    ScratchFolder folder;
+    TForm1 form(folder.Location());
+    const QString first = WriteGradientBmp(folder, "first.bmp", 30, 20);
+    const QString second = WriteGradientBmp(folder, "second.bmp", 60, 40);
+    Drop(form.Preview(), {QUrl::fromLocalFile(folder.File("sub")), QUrl::fromLocalFile(second)});
+    QVERIFY(form.WorkingImage().Empty());  // a missing first file: nothing, no message
+    Drop(form.Preview(), {QUrl::fromLocalFile(first), QUrl::fromLocalFile(second), QUrl::fromLocalFile(second)});
+    QCOMPARE(form.WorkingImage().Width(), 30);
+    QCOMPARE(form.Preview().windowTitle(), QStringLiteral("first.bmp - プレビュー"));
+    Drop(form.Preview(), {QUrl(QStringLiteral("https://example.org/a.bmp"))});
+    QCOMPARE(form.WorkingImage().Width(), 30);
+
+    // Longer than the 255 characters of old: any path the system allows.
+    std::filesystem::path deep = folder.Path();
+    for (int i = 0; i < 6; ++i) deep /= std::string(60, static_cast<char>('a' + i));
+    std::filesystem::create_directories(deep);
+    GradientBitmap(12, 10).SaveToFile(deep / "long.bmp");
+    Drop(form.Preview(), {QUrl::fromLocalFile(QString::fromStdString((deep / "long.bmp").string()))});
+    QCOMPARE(form.WorkingImage().Width(), 12);
+  }
+
+  void dropEventLoadsOnceTheDropHasFinished() {
+    ScratchFolder folder;
+    TForm1 form(folder.Location());
+    form.Preview().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form.Preview()));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(WriteGradientBmp(folder, "dropped.bmp", 30, 20))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form.Preview(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form.Preview(), &drop);
+    QVERIFY(form.WorkingImage().Empty());
+    QTRY_COMPARE(form.WorkingImage().Width(), 30);
+  }
+
+  void scrollBarsShowOnlyWhenSmallerThanThePicture() {
+    ScratchFolder folder;
+    TForm1 form(folder.Location());
+    form.LoadPicture(WriteGradientBmp(folder, "p.bmp", 300, 200));
+    TfrmCanvas& preview = form.Preview();
+    preview.show();
+    auto* scroller = preview.findChild<QScrollArea*>();
+    QVERIFY(!scroller->horizontalScrollBar()->isVisible());
+    preview.resize(150, 200);
+    QTRY_VERIFY(scroller->horizontalScrollBar()->isVisible());
+    preview.resize(400, 300);
+    QCOMPARE(preview.size(), QSize(300, 200));  // never larger than the picture
+    QTRY_VERIFY(!scroller->horizontalScrollBar()->isVisible());
+  }
+
+  void progressBarShowsWhileLoading() {
+    ScratchFolder folder;
+    TForm1 form(folder.Location());
+    TfrmCanvas& preview = form.Preview();
+    preview.show();
+    auto* bar = preview.findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
+    const TProgressEvent progress = preview.ProgressHandler();
+    progress(nullptr, TProgressStage::psStarting, 0, false, TRect{}, {});
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->geometry(), QRect(8, (preview.height() - 16) / 2, preview.width() - 16, 16));
+    progress(nullptr, TProgressStage::psRunning, 42, false, TRect{}, {});
+    QCOMPARE(bar->value(), 42);
+    progress(nullptr, TProgressStage::psEnding, 100, false, TRect{}, {});
+    QVERIFY(!bar->isVisible());
+  }
+
+  void closingThePreviewSavesAndEnds() {
+    ScratchFolder folder;
+    TForm1 form(folder.Location());
+    bool ended = false;
+    connect(&form, &TForm1::Closed, this, [&ended] { ended = true; });
+    form.show();
+    form.Preview().show();
+    form.Preview().close();
+    QVERIFY(ended);
+    QVERIFY(!form.isVisible());
+    QVERIFY(!form.Preview().isVisible());
+    QVERIFY(std::filesystem::exists(folder.Location().IniFile));
+  }
+};
+
+QTEST_MAIN(PreviewTest)
+#include "preview_qtest.moc"

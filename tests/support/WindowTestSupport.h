@@ -1,0 +1,90 @@
+#pragma once
+// Helpers of the widget tests: a scratch folder for the settings and the
+// pictures, generated pictures, and answers to modal dialogs.
+
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <QWidget>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "app/SettingsLocation.h"
+#include "pictures/Bitmap.h"
+
+namespace koyomaru::testing {
+
+// A fresh folder, removed again at the end of the test.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    static int serial = 0;
+    path_ = std::filesystem::temp_directory_path() /
+            ("koyomaru_qtest_" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~ScratchFolder() { std::filesystem::remove_all(path_); }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+  QString File(const std::string& name) const { return QString::fromStdString((path_ / name).string()); }
+  TSettingsLocation Location() const { return TSettingsLocation{path_ / "koyomaru.ini", path_}; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A 24-bit gradient, different in every pixel row and column.
+inline TBitmap GradientBitmap(int width, int height) {
+  TBitmap bitmap;
+  bitmap.SetSize(width, height, 24);
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* row = bitmap.ScanLine(y);
+    for (int x = 0; x < width; ++x) {
+      row[3 * x] = static_cast<std::uint8_t>(x * 7);
+      row[3 * x + 1] = static_cast<std::uint8_t>(y * 5);
+      row[3 * x + 2] = 128;
+    }
+  }
+  return bitmap;
+}
+
+inline QString WriteGradientBmp(const ScratchFolder& folder, const std::string& name, int width, int height) {
+  GradientBitmap(width, height).SaveToFile(folder.Path() / name);
+  return folder.File(name);
+}
+
+// Runs `answer` on the next modal dialog, once it shows; the test then
+// calls the command that opens it.
+inline void WhenModal(std::function<void(QWidget*)> answer) {
+  auto* timer = new QTimer;
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    answer(modal);
+  });
+  timer->start();
+}
+
+// Presses `button` in the next message box and keeps its text in `text`.
+inline void AnswerMessageBox(QMessageBox::StandardButton button, QString* text = nullptr,
+                             QString* title = nullptr) {
+  WhenModal([button, text, title](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    if (!box) return;
+    if (text) *text = box->text();
+    if (title) *title = box->windowTitle();
+    box->button(button)->click();
+  });
+}
+
+}  // namespace koyomaru::testing
