@@ -65,7 +65,11 @@ fs::path SusiePluginFolder(const TSettingsEnvironment& env) {
   if (!file || !fs::is_regular_file(*file, ec)) return {};
   TIniGT registry;
   registry.SetFileName(file->string());
-  return fs::path(registry.ReadString(kSusiePluginSection, kSusiePluginValue, ""));
+  fs::path folder(registry.ReadString(kSusiePluginSection, kSusiePluginValue, ""));
+  // A relative folder is the registry file's neighbour, whatever folder the
+  // program happens to be started from.
+  if (folder.empty() || folder.is_absolute()) return folder;
+  return file->parent_path() / folder;
 }
 
 fs::path SusiePluginFolder() { return SusiePluginFolder(CurrentSettingsEnvironment()); }

@@ -23,20 +23,16 @@ bool IsLeadByte(char c) {
   return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
 
-// Names compare without regard to the case of single-byte letters; the
-// second byte of a double-byte character must match exactly, or "ア" (83 41)
-// and "ヂ" (83 61) would be one name.
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (IsLeadByte(a[i]) && i + 1 < a.size()) {
-      if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
-      ++i;
-    } else if (LowerAscii(a[i]) != LowerAscii(b[i])) {
-      return false;
-    }
+// Names compare without regard to the case of single-byte letters, so they
+// are looked up folded to lower case; the second byte of a double-byte
+// character stays as it is, or "ア" (83 41) and "ヂ" (83 61) would be one name.
+std::string FoldName(std::string_view name) {
+  std::string folded(name);
+  for (std::size_t i = 0; i < folded.size(); ++i) {
+    if (IsLeadByte(folded[i]) && i + 1 < folded.size()) ++i;
+    else folded[i] = LowerAscii(folded[i]);
   }
-  return true;
+  return folded;
 }
 
 // The section name of a header line "[name]", or nothing for other lines.
@@ -136,23 +132,43 @@ TIniDocument::TIniDocument(std::string_view bytes) {
   }
 }
 
-std::optional<TIniDocument::SectionRange> TIniDocument::FindSection(std::string_view section) const {
+const TIniDocument::Index& TIniDocument::Indexed() const {
+  if (index_) return *index_;
+  Index index;
+  std::unordered_map<std::string, std::size_t>* keys = nullptr;
+  std::size_t current = 0;
   for (std::size_t i = 0; i < lines_.size(); ++i) {
-    auto name = SectionName(lines_[i].text);
-    if (!name || !SameName(*name, section)) continue;
-    std::size_t end = i + 1;
-    while (end < lines_.size() && !SectionName(lines_[end].text)) ++end;
-    return SectionRange{i, end};
+    if (auto name = SectionName(lines_[i].text)) {
+      // A repeated section is not searched: the first one answers.
+      if (keys) index.ends[current] = i;
+      auto [at, added] = index.sections.try_emplace(FoldName(*name), i);
+      keys = added ? &index.keys[i] : nullptr;
+      current = i;
+      continue;
+    }
+    if (!keys) continue;
+    if (auto line = ParseKeyLine(lines_[i].text)) keys->try_emplace(FoldName(line->key), i);
   }
-  return std::nullopt;
+  if (keys) index.ends[current] = lines_.size();
+  index_ = std::move(index);
+  return *index_;
+}
+
+std::optional<TIniDocument::SectionRange> TIniDocument::FindSection(std::string_view section) const {
+  const Index& index = Indexed();
+  auto found = index.sections.find(FoldName(section));
+  if (found == index.sections.end()) return std::nullopt;
+  const std::size_t header = found->second;
+  return SectionRange{header, index.ends.at(header)};
 }
 
 std::optional<std::size_t> TIniDocument::FindKey(const SectionRange& range, std::string_view key) const {
-  for (std::size_t i = range.header + 1; i < range.end; ++i) {
-    auto line = ParseKeyLine(lines_[i].text);
-    if (line && SameName(line->key, key)) return i;
-  }
-  return std::nullopt;
+  const Index& index = Indexed();
+  auto section = index.keys.find(range.header);
+  if (section == index.keys.end()) return std::nullopt;
+  auto found = section->second.find(FoldName(key));
+  if (found == section->second.end()) return std::nullopt;
+  return found->second;
 }
 
 std::optional<std::string> TIniDocument::Read(std::string_view section, std::string_view key) const {
@@ -193,11 +209,13 @@ void TIniDocument::Write(std::string_view section, std::string_view key, std::st
       if (!Trim(lines_[i].text).empty()) at = i + 1;
     Terminate(lines_[at - 1]);
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), Line{std::string(key) + "=" + encoded, ending});
+    index_.reset();  // the lines after `at` moved
     return;
   }
   if (!lines_.empty()) Terminate(lines_.back());
   lines_.push_back({"[" + std::string(section) + "]", ending});
   lines_.push_back({std::string(key) + "=" + encoded, ending});
+  index_.reset();
 }
 
 std::string TIniDocument::Bytes() const {

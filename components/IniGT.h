@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Paths.h"
@@ -49,12 +50,22 @@ class TIniDocument {
   struct SectionRange {
     std::size_t header, end;  // end: one past the section's last line
   };
+  // Where each section and key first appears, by folded name; built once
+  // on the first look-up and again only after a line is inserted, so a
+  // file is not rescanned for every key.
+  struct Index {
+    std::unordered_map<std::string, std::size_t> sections;                // folded name -> header line
+    std::unordered_map<std::size_t, std::size_t> ends;                     // header -> one past its last line
+    std::unordered_map<std::size_t, std::unordered_map<std::string, std::size_t>> keys;  // header -> key -> line
+  };
   std::optional<SectionRange> FindSection(std::string_view section) const;
   std::optional<std::size_t> FindKey(const SectionRange& range, std::string_view key) const;
+  const Index& Indexed() const;
   std::string NewLineEnding() const;
   void Terminate(Line& line) const;
 
   std::vector<Line> lines_;
+  mutable std::optional<Index> index_;
 };
 
 // The longest string a read returns, in CP932 bytes: the profile functions

@@ -21,9 +21,15 @@ std::string DayKey(int month, int day) {
 
 DayList DayList::Parse(std::string_view cp932) {
   // CP932 keeps CR and LF as single bytes and never uses them inside a
-  // double-byte character, so the bytes can be split before converting.
+  // double-byte character, so the text is converted once, as a whole, and
+  // split afterwards: one converter and one copy, however many lines.
   DayList list;
-  for (std::string_view line : SplitLines(cp932)) list.Lines.push_back(Cp932ToUtf8(line));
+  const std::string utf8 = Cp932ToUtf8(cp932);
+  // Counted first, so the list is allocated once at its size.
+  std::size_t count = 0;
+  ForEachLine(utf8, [&count](std::string_view) { ++count; });
+  list.Lines.reserve(count);
+  ForEachLine(utf8, [&list](std::string_view line) { list.Lines.emplace_back(line); });
   return list;
 }
 

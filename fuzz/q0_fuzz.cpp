@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "pictures/Q0Bmp.h"
+#include "pictures/SizeLimits.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace koyomaru;
@@ -21,15 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> pixels(data + std::min(end + 1, size), data + size);
   const std::optional<std::string_view> side = missing ? std::nullopt : std::optional(text);
 
-  // Short files of huge declared sizes are legal but only fill memory with
-  // black; keep the fuzzer on the parsing and the row arithmetic.
   TQ0Layout layout;
   try {
     layout = Q0Layout(side ? Q0SizeFromSideText(kind, *side) : TQ0Size{}, pixels.size());
   } catch (const EQ0Error&) {
     layout = {};
   }
-  if (static_cast<std::uint64_t>(layout.Width) * static_cast<std::uint64_t>(layout.Height) > (1u << 22)) return 0;
 
   TQ0Bitmap q0;
   try {
@@ -37,6 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const EQ0Error&) {
     if (layout.Width != 0) std::abort();  // the layout said it would load
     return 0;
+  } catch (const EPictureDataShort&) {
+    return 0;  // a declared picture far larger than its data
   }
   if (q0.Width() != layout.Width || q0.Height() != layout.Height) std::abort();
   return 0;

@@ -25,8 +25,7 @@ void TBitmap::SetSize(int width, int height, int bitsPerPixel) {
     pixels_.clear();
     return;
   }
-  if (!PictureSizeAllowed(width, height))
-    throw EPictureError("Picture too large: " + std::to_string(width) + " x " + std::to_string(height));
+  if (!PictureSizeAllowed(width, height)) throw EPictureTooLarge(width, height);
   std::size_t rowBytes = AlignedRowBytes(width, bitsPerPixel);
   auto total = CheckedMul(rowBytes, static_cast<std::size_t>(height));
   if (!total) throw EPictureError("Picture too large");

@@ -73,6 +73,9 @@ class TBitmap {
   // BMP files.  Loading replaces the picture only when it succeeds.
   void LoadFromFile(const std::filesystem::path& path);
   void LoadFromBytes(std::span<const std::uint8_t> bytes);
+  // A device-independent bitmap in two blocks, as picture plug-ins hand
+  // them over: the information header with its colour table, and the pixels.
+  void LoadFromDib(std::span<const std::uint8_t> info, std::span<const std::uint8_t> pixels);
   void SaveToFile(const std::filesystem::path& path) const;
   std::vector<std::uint8_t> SaveToBytes() const;
 

@@ -4,10 +4,13 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
 
 #include "pictures/GuiApplication.h"
+#include "pictures/PictureError.h"
 
 namespace koyomaru {
 namespace {
@@ -41,9 +44,20 @@ QString FontFamilyFor(const std::string& faceName) {
   return family;
 }
 
+namespace {
+
+// The font machinery measures and draws glyphs up to about 16000 pixels; a
+// larger font is drawn at this size and scaled, so text of any size is
+// measured and drawn as it should be.
+constexpr int kLargestFontPixels = 4096;
+
+int FontPixels(const TFont& font) { return std::max(1, PointsToPixels(font.Size)); }
+
+}  // namespace
+
 QFont MakeQFont(const TFont& font) {
   QFont q(FontFamilyFor(font.Name));
-  q.setPixelSize(std::max(1, PointsToPixels(font.Size)));
+  q.setPixelSize(std::min(FontPixels(font), kLargestFontPixels));
   q.setBold(font.Style & fsBold);
   q.setItalic(font.Style & fsItalic);
   q.setUnderline(font.Style & fsUnderline);
@@ -77,13 +91,22 @@ const QFontMetrics& TBitmapCanvas::Metrics() {
     // Measures never depend on the picture: the same font measures both ways.
     qfont_ = MakeQFont(font_);
     metrics_.emplace(*qfont_);
+    scale_ = static_cast<double>(FontPixels(font_)) / qfont_->pixelSize();
   }
   return *metrics_;
 }
 
-int TBitmapCanvas::TextWidth(std::string_view text) { return Metrics().horizontalAdvance(ToQString(text)); }
+long long TBitmapCanvas::Scaled(int measure) const { return std::llround(measure * scale_); }
 
-int TBitmapCanvas::TextHeight(std::string_view) { return Metrics().height(); }
+int TBitmapCanvas::TextWidth(std::string_view text) {
+  const int advance = Metrics().horizontalAdvance(ToQString(text));
+  return static_cast<int>(std::min<long long>(Scaled(advance), std::numeric_limits<int>::max()));
+}
+
+int TBitmapCanvas::TextHeight(std::string_view) {
+  const int height = Metrics().height();
+  return static_cast<int>(std::min<long long>(Scaled(height), std::numeric_limits<int>::max()));
+}
 
 TBitmapCanvas::Ink TBitmapCanvas::InkFor(TColor color) const {
   return {color, bitmap_.BitsPerPixel() <= 8 ? NearestPaletteIndex(bitmap_.Palette(), color) : std::uint8_t{0}};
@@ -133,42 +156,45 @@ void TBitmapCanvas::TextOut(int x, int y, std::string_view text) {
   if (text.empty()) return;
   const QFontMetrics& fm = Metrics();
   const QString s = ToQString(text);
-  const int width = fm.horizontalAdvance(s);
-  const int height = fm.height();
+  const long long width = Scaled(fm.horizontalAdvance(s));
+  const long long height = Scaled(fm.height());
   // Positions come from settings files and may lie anywhere in int's
   // range, so every sum is taken in 64 bits before it is clipped.
   const long long left = x, top = y;
   if (brushStyle_ == TBrushStyle::bsSolid) FillClipped(left, top, left + width, top + height);
-  // Room on both sides of the mask for italic overhang and glyphs that
+  // Room on both sides of the text for italic overhang and glyphs that
   // reach past their advance.
-  const int margin = height;
-  const long long maskLeft = left - margin;
-  const long long maskRight = left + width + margin;
-  if (bitmap_.Empty() || maskRight <= 0 || maskLeft >= bitmap_.Width() || top + height <= 0 || top >= bitmap_.Height()) return;
+  const long long margin = height;
+  // The mask covers only what lands on the picture, so text of any size
+  // costs no more than the picture itself.
+  const long long clipLeft = std::max(left - margin, 0LL);
+  const long long clipRight = std::min<long long>(left + width + margin, bitmap_.Width());
+  const long long clipTop = std::max(top, 0LL);
+  const long long clipBottom = std::min<long long>(top + height, bitmap_.Height());
+  if (bitmap_.Empty() || clipLeft >= clipRight || clipTop >= clipBottom) return;
 
-  QImage mask(width + 2 * margin, height, QImage::Format_Alpha8);
+  QImage mask(static_cast<int>(clipRight - clipLeft), static_cast<int>(clipBottom - clipTop), QImage::Format_Alpha8);
+  if (mask.isNull()) throw EPictureError("文字を描画できません: メモリが足りません");
   mask.fill(0);
   {
-    QPainter painter(&mask);
+    QPainter painter;
+    if (!painter.begin(&mask)) throw EPictureError("文字を描画できません");
     QFont drawing = *qfont_;
     // Indexed pictures get hard edges: a blend would need colours the
     // palette lacks.
     if (bitmap_.BitsPerPixel() <= 8) drawing.setStyleStrategy(QFont::NoAntialias);
     painter.setFont(drawing);
     painter.setPen(Qt::black);
-    painter.drawText(margin, fm.ascent(), s);
+    painter.translate(static_cast<double>(left - clipLeft), static_cast<double>(top - clipTop));
+    painter.scale(scale_, scale_);
+    painter.drawText(QPointF(0, fm.ascent()), s);
   }
   const Ink ink = InkFor(ResolveSystemColor(font_.Color));
-  // Both bounds lie within the mask and put the pixel inside the picture.
-  const int fromX = static_cast<int>(std::max(0LL, -maskLeft));
-  const int toX = static_cast<int>(std::min<long long>(mask.width(), bitmap_.Width() - maskLeft));
-  const int fromY = static_cast<int>(std::max(0LL, -top));
-  const int toY = static_cast<int>(std::min<long long>(mask.height(), bitmap_.Height() - top));
-  for (int my = fromY; my < toY; ++my) {
+  for (int my = 0; my < mask.height(); ++my) {
     const uchar* coverage = mask.constScanLine(my);
-    const int py = static_cast<int>(top + my);
-    for (int mx = fromX; mx < toX; ++mx)
-      if (coverage[mx]) WritePixel(static_cast<int>(maskLeft + mx), py, ink, coverage[mx]);
+    const int py = static_cast<int>(clipTop + my);
+    for (int mx = 0; mx < mask.width(); ++mx)
+      if (coverage[mx]) WritePixel(static_cast<int>(clipLeft + mx), py, ink, coverage[mx]);
   }
 }
 

@@ -44,6 +44,8 @@ class TBitmapCanvas : public Canvas {
 
  private:
   const QFontMetrics& Metrics();
+  // A measure of qfont_ in the pixels of the font as drawn.
+  long long Scaled(int measure) const;
   // A colour with its nearest palette entry, looked up once per drawing.
   struct Ink {
     TColor color;
@@ -59,6 +61,7 @@ class TBitmapCanvas : public Canvas {
   TColor brushColor_ = clWhite;
   std::optional<QFont> qfont_;
   std::optional<QFontMetrics> metrics_;
+  double scale_ = 1;  // drawn size over the size of qfont_
 };
 
 }  // namespace koyomaru

@@ -61,13 +61,18 @@ Channel MakeChannel(std::uint32_t mask) {
   return c;
 }
 
-BmpHeader ReadHeader(ByteCursor& in) {
-  BmpHeader h;
+// The 14-byte file header; the information header follows.
+std::uint32_t ReadFileHeader(ByteCursor& in) {
   std::uint16_t magic = 0;
-  std::uint32_t fileSize = 0, reserved = 0;
-  if (!in.U16LE(magic) || !in.U32LE(fileSize) || !in.U32LE(reserved) || !in.U32LE(h.pixelOffset))
+  std::uint32_t fileSize = 0, reserved = 0, pixelOffset = 0;
+  if (!in.U16LE(magic) || !in.U32LE(fileSize) || !in.U32LE(reserved) || !in.U32LE(pixelOffset))
     Fail("file too short");
   if (magic != 0x4D42) Fail("no BM signature");
+  return pixelOffset;
+}
+
+BmpHeader ReadInfoHeader(ByteCursor& in) {
+  BmpHeader h;
   if (!in.U32LE(h.headerSize)) Fail("file too short");
   if (h.headerSize == kCoreHeaderSize) {
     std::uint16_t w = 0, ht = 0, planes = 0, bits = 0;
@@ -136,8 +141,7 @@ void CheckHeader(const BmpHeader& h) {
     default: Fail("unsupported compression " + std::to_string(h.compression));
   }
   if (h.width <= 0 || h.height <= 0) Fail("zero or negative size");
-  if (!PictureSizeAllowed(h.width, h.height))
-    throw EPictureError("Bitmap too large: " + std::to_string(h.width) + " x " + std::to_string(h.height));
+  CheckPictureSize(h.width, h.height);
 }
 
 std::vector<TRGBQuad> ReadPalette(ByteCursor& in, const BmpHeader& h) {
@@ -241,42 +245,67 @@ void DecodeRle(const BmpHeader& h, ByteCursor& in, TBitmap& bmp) {
   }
 }
 
-}  // namespace
+// Run-length data fills at most 255 pixels per two bytes; a header that
+// declares more than its data could fill is refused before allocating.
+bool RleCanFill(const BmpHeader& h, std::size_t available) {
+  const std::uint64_t pixels = static_cast<std::uint64_t>(h.width) * static_cast<std::uint64_t>(h.height);
+  return DataCanFill(pixels, available, 128);
+}
 
-void TBitmap::LoadFromBytes(std::span<const std::uint8_t> bytes) {
-  ByteCursor in(bytes);
-  BmpHeader h = ReadHeader(in);
-  CheckHeader(h);
-  std::vector<TRGBQuad> palette = ReadPalette(in, h);
-  if (h.pixelOffset != 0 && h.pixelOffset >= kFileHeaderSize + h.headerSize) {
-    if (!in.Seek(h.pixelOffset)) Fail("pixel data offset beyond the end of the file");
-  }
+// Decodes the pixels that `in` holds from its current position.
+TBitmap DecodePixels(const BmpHeader& h, std::vector<TRGBQuad> palette, ByteCursor& in) {
+  const bool rle = h.compression == BI_RLE8 || h.compression == BI_RLE4;
+  const std::size_t srcRowBytes = AlignedRowBytes(h.width, h.bitCount);
+  const auto needed = CheckedMul(srcRowBytes, static_cast<std::size_t>(h.height));
+  if (rle ? !RleCanFill(h, in.Remaining()) : !needed || *needed > in.Remaining())
+    throw EPictureDataShort(h.width, h.height);
 
   TBitmap result;
   result.SetSize(static_cast<int>(h.width), static_cast<int>(h.height), TargetBits(h));
   result.SetPalette(std::move(palette));
-
-  if (h.compression == BI_RLE8 || h.compression == BI_RLE4) {
+  if (rle) {
     DecodeRle(h, in, result);
-    *this = std::move(result);
-    return;
+    return result;
   }
-  std::size_t srcRowBytes = AlignedRowBytes(h.width, h.bitCount);
-  auto needed = CheckedMul(srcRowBytes, static_cast<std::size_t>(h.height));
-  if (!needed || *needed > in.Remaining()) Fail("pixel data ends early");
   if (result.BitsPerPixel() == 32 && h.hasMasks &&
       !(h.bitCount == 32 && h.masks[0] == 0x00FF0000 && h.masks[1] == 0x0000FF00 && h.masks[2] == 0x000000FF &&
         (h.masks[3] == 0xFF000000 || h.masks[3] == 0))) {
     ConvertBitFields(h, in, srcRowBytes, result);
   } else {
-    const std::uint8_t* src = bytes.data() + in.Position();
+    const std::uint8_t* src = in.Data().data() + in.Position();
     std::size_t copy = std::min(srcRowBytes, result.RowBytes());
     for (int y = 0; y < result.Height(); ++y) {
       int fileRow = h.topDown ? y : result.Height() - 1 - y;
       std::copy_n(src + static_cast<std::size_t>(fileRow) * srcRowBytes, copy, result.ScanLine(y));
     }
   }
-  *this = std::move(result);
+  return result;
+}
+
+}  // namespace
+
+void TBitmap::LoadFromBytes(std::span<const std::uint8_t> bytes) {
+  ByteCursor in(bytes);
+  BmpHeader h;
+  h.pixelOffset = ReadFileHeader(in);
+  const std::uint32_t pixelOffset = h.pixelOffset;
+  h = ReadInfoHeader(in);
+  h.pixelOffset = pixelOffset;
+  CheckHeader(h);
+  std::vector<TRGBQuad> palette = ReadPalette(in, h);
+  if (h.pixelOffset != 0 && h.pixelOffset >= kFileHeaderSize + h.headerSize) {
+    if (!in.Seek(h.pixelOffset)) Fail("pixel data offset beyond the end of the file");
+  }
+  *this = DecodePixels(h, std::move(palette), in);
+}
+
+void TBitmap::LoadFromDib(std::span<const std::uint8_t> info, std::span<const std::uint8_t> pixels) {
+  ByteCursor header(info);
+  BmpHeader h = ReadInfoHeader(header);
+  CheckHeader(h);
+  std::vector<TRGBQuad> palette = ReadPalette(header, h);
+  ByteCursor in(pixels);
+  *this = DecodePixels(h, std::move(palette), in);
 }
 
 void TBitmap::LoadFromFile(const std::filesystem::path& path) { LoadFromBytes(ReadFileBytes(path)); }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "pictures/ByteCursor.h"
 #include "pictures/SizeLimits.h"
@@ -31,10 +32,24 @@ void ErrorExit(j_common_ptr cinfo) {
   std::longjmp(err->jump, 1);
 }
 
+// Real progressive files have a few dozen scans at most; thousands of
+// repeated scans cost minutes of decoding and mean a hostile file.
+// libjpeg-turbo's own tools stop at a scan limit for the same reason.
+constexpr int kMaxScans = 100;
+
+void FailWith(j_common_ptr cinfo, const char* message) {
+  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+  std::snprintf(err->message, sizeof err->message, "%s", message);
+  std::longjmp(err->jump, 1);
+}
+
 // A picture cut short would otherwise decode with a grey bottom and count as
-// success; treat that one warning as an error.  Other warnings are kept quiet.
+// success, and a bogus progression lets a file repeat scans without end;
+// both warnings are errors.  Other warnings are kept quiet.
 void EmitMessage(j_common_ptr cinfo, int level) {
-  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) ErrorExit(cinfo);
+  if (level >= 0) return;
+  const int code = cinfo->err->msg_code;
+  if (code == JWRN_JPEG_EOF || code == JWRN_BOGUS_PROGRESSION) ErrorExit(cinfo);
 }
 
 void InitErrors(ErrorManager& err) {
@@ -53,6 +68,9 @@ struct ProgressMonitor {
 
 void ReportProgress(j_common_ptr cinfo) {
   auto* p = reinterpret_cast<ProgressMonitor*>(cinfo->progress);
+  if (cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans)
+    FailWith(cinfo, "too many progressive scans (more than 100)");
+  if (!p->handler) return;
   if (p->pub.total_passes <= 0 || p->pub.pass_limit <= 0) return;
   double done = (p->pub.completed_passes + double(p->pub.pass_counter) / p->pub.pass_limit) / p->pub.total_passes;
   int percent = std::clamp(static_cast<int>(done * 100), 0, 100);
@@ -75,6 +93,32 @@ void CmykRowToBgr(const JSAMPLE* cmyk, std::uint8_t* bgr, JDIMENSION width, bool
     bgr[1] = static_cast<std::uint8_t>(m * k / 255);
     bgr[2] = static_cast<std::uint8_t>(c * k / 255);
   }
+}
+
+constexpr const char* kDataShort = "the file is far too small for the picture it declares";
+// Progressive pictures keep every coefficient until the last scan: 128
+// bytes per 8 x 8 block, besides the bitmap decoded from them.  Together
+// they stay within this.
+constexpr std::uint64_t kDecodeBudget = std::uint64_t{3} << 29;  // 1.5 GiB
+
+std::uint64_t BlocksOf(const jpeg_decompress_struct& cinfo, int component) {
+  const jpeg_component_info& c = cinfo.comp_info[component];
+  return std::uint64_t{c.width_in_blocks} * c.height_in_blocks;
+}
+
+bool WithinMemoryBudget(const jpeg_decompress_struct& cinfo) {
+  if (!cinfo.progressive_mode) return true;
+  std::uint64_t bytes = std::uint64_t{cinfo.image_width} * cinfo.image_height * 3;
+  for (int i = 0; i < cinfo.num_components; ++i) bytes += BlocksOf(cinfo, i) * 128;
+  return bytes <= kDecodeBudget;
+}
+
+// Huffman-coded data spends at least one bit on every block of the first
+// component (its DC difference), so a file's size bounds its block count.
+// Arithmetic coding can spend less, and is left to the decode.
+bool DataCanHold(const jpeg_decompress_struct& cinfo, std::size_t fileBytes) {
+  if (cinfo.arith_code || cinfo.num_components < 1) return true;
+  return BlocksOf(cinfo, 0) <= std::uint64_t{fileBytes} * 8;
 }
 
 // The Exif orientation (1 to 8) of a parsed header; 1 when there is none.
@@ -133,7 +177,7 @@ TBitmap Orient(TBitmap picture, int orientation) {
 // Decodes into `out`; returns false with `err.message` set on failure.  Keeps
 // every C++ object outside the setjmp frame.
 bool Decode(std::span<const std::uint8_t> bytes, TBitmap& out, int& orientation, std::vector<JSAMPLE>& cmykRow,
-            ProgressMonitor* progress, ErrorManager& err, std::string& sizeError) {
+            ProgressMonitor* progress, ErrorManager& err, std::pair<std::int64_t, std::int64_t>* tooLarge) {
   jpeg_decompress_struct cinfo;
   InitErrors(err);
   cinfo.err = &err.pub;
@@ -142,18 +186,19 @@ bool Decode(std::span<const std::uint8_t> bytes, TBitmap& out, int& orientation,
     return false;
   }
   jpeg_create_decompress(&cinfo);
-  if (progress) cinfo.progress = &progress->pub;
+  cinfo.progress = &progress->pub;
   jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
   jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&cinfo, TRUE);
   orientation = ExifOrientation(cinfo);
-  // Refuse huge pictures before the library allocates for them.
-  if (!PictureSizeAllowed(cinfo.image_width, cinfo.image_height)) {
-    sizeError = "JPEG picture too large: " + std::to_string(cinfo.image_width) + " x " +
-                std::to_string(cinfo.image_height);
+  // Refuse huge pictures, and pictures the data cannot hold, before the
+  // library allocates for them.
+  if (!PictureSizeAllowed(cinfo.image_width, cinfo.image_height) || !WithinMemoryBudget(cinfo)) {
+    *tooLarge = {cinfo.image_width, cinfo.image_height};
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
+  if (!DataCanHold(cinfo, bytes.size())) FailWith(reinterpret_cast<j_common_ptr>(&cinfo), kDataShort);
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
   jpeg_start_decompress(&cinfo);
@@ -176,19 +221,20 @@ void TJPEGImage::LoadFromBytes(std::span<const std::uint8_t> bytes) {
   TBitmap decoded;
   std::vector<JSAMPLE> cmykRow;
   ErrorManager err;
-  std::string sizeError;
+  std::pair<std::int64_t, std::int64_t> tooLarge{0, 0};
+  // Installed always: it also counts the scans.
   ProgressMonitor monitor{};
+  monitor.pub.progress_monitor = ReportProgress;
   if (OnProgress) {
-    monitor.pub.progress_monitor = ReportProgress;
     monitor.sender = this;
     monitor.handler = &OnProgress;
     monitor.lastPercent = -1;
     Progress(TProgressStage::psStarting, 0);
   }
   int orientation = 1;
-  bool ok = Decode(bytes, decoded, orientation, cmykRow, OnProgress ? &monitor : nullptr, err, sizeError);
+  bool ok = Decode(bytes, decoded, orientation, cmykRow, &monitor, err, &tooLarge);
   if (OnProgress) Progress(TProgressStage::psEnding, 100);
-  if (!sizeError.empty()) throw EJPEG(sizeError);
+  if (tooLarge.first != 0 || tooLarge.second != 0) throw EPictureTooLarge(tooLarge.first, tooLarge.second);
   if (!ok) throw EJPEG(std::string("JPEG error: ") + err.message);
   bitmap_ = Orient(std::move(decoded), orientation);
 }

@@ -160,6 +160,11 @@ void TQ0Bitmap::LoadFromParts(std::span<const std::uint8_t> data, TQ0SideKind ki
 // Rows are counted back from the end of the file.  A pixel whose bytes are
 // not all inside the data repeats the previous one (black at first).
 void TQ0Bitmap::Fill(std::span<const std::uint8_t> data, const TQ0Layout& layout) {
+  // A file a little short still loads, its missing pixels repeated; one
+  // that holds less than half the declared picture is refused before the
+  // picture is allocated, so a few bytes cannot claim a gigabyte.
+  const std::uint64_t declared = static_cast<std::uint64_t>(layout.RowBytes) * static_cast<std::uint64_t>(layout.Height);
+  if (!DataCanFill(declared, data.size(), 2)) throw EPictureDataShort(layout.Width, layout.Height);
   Progress(TProgressStage::psStarting, 0);
   TBitmap picture;
   picture.SetSize(layout.Width, layout.Height, 24);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pictures/SizeLimits.h"
 #include "pictures/png/PngStreams.h"
 
 namespace koyomaru::png {
@@ -58,7 +59,20 @@ void TPngReadStream::SetUpBitmaps() {
   }
 }
 
+// Inflated bytes of every row of every pass, filter bytes included.
+std::uint64_t TPngReadStream::RawImageBytes() const {
+  std::uint64_t total = 0;
+  for (const Pass& p : Passes(static_cast<int>(header_.width), static_cast<int>(header_.height),
+                              header_.interlace == 1))
+    total += static_cast<std::uint64_t>(p.height) * (1 + RowBytes(p.width, bitsPerPixel_));
+  return total;
+}
+
 void TPngReadStream::ReadImage() {
+  // What is left of the file cannot inflate to more than this; a header
+  // that declares more is refused before the bitmaps are allocated.
+  if (!DataCanFill(RawImageBytes(), in_.Remaining(), PictureLimits::maxExpansion))
+    throw EPictureDataShort(header_.width, header_.height);
   SetUpBitmaps();
   if (inflateInit(&zs_) != Z_OK) Fail(PngError::Zlib);
   inflating_ = true;

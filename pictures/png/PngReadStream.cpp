@@ -136,7 +136,8 @@ void TPngReadStream::CheckHeader() const {
   if (h.interlace >= 2) Fail(PngError::InterlaceMethod);
   // An empty picture would load as "nothing" and a huge one would exhaust
   // memory; both are refused before anything is allocated.
-  if (!PictureSizeAllowed(h.width, h.height)) Fail(PngError::ImageSize);
+  if (h.width == 0 || h.height == 0) Fail(PngError::ImageSize);
+  CheckPictureSize(h.width, h.height);
 }
 
 void TPngReadStream::ReadPalette(std::span<const std::uint8_t> data) {

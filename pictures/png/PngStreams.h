@@ -134,6 +134,7 @@ class TPngReadStream {
   TColor GreySampleColor(std::uint16_t sample) const;
   TColor RGBSampleColor(std::span<const std::uint8_t> data) const;
 
+  std::uint64_t RawImageBytes() const;
   void ReadImage();
   void SetUpBitmaps();
   void DecodePass(const Pass& pass, int& rowNumber, int totalRows);

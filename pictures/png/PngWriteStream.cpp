@@ -170,14 +170,23 @@ void TPngWriteStream::WriteTransparency() {
   WriteChunk(kTRNS, d);
 }
 
+namespace {
+constexpr double kMaxPngInteger = 2147483647.0;
+}  // namespace
+
 void TPngWriteStream::WritePhysical() {
   if (props_.PixelsPerUnitX < 1 || props_.PixelsPerUnitY < 1) return;
   std::uint32_t x = props_.PixelsPerUnitX, y = props_.PixelsPerUnitY;
   std::uint8_t unit = props_.PhysicalUnit == 1 ? 1 : 0;
   if (props_.PhysicalUnit == 2) {
-    // Dots per inch become pixels per metre.
-    x = static_cast<std::uint32_t>(x * 100.0 / 254.0 * 100.0);
-    y = static_cast<std::uint32_t>(y * 100.0 / 254.0 * 100.0);
+    // Dots per inch become pixels per metre, kept within PNG's integer
+    // range: a large density read from a file would not fit, and converting
+    // an out-of-range double to an integer is undefined.
+    auto perMetre = [](std::uint32_t perInch) {
+      return static_cast<std::uint32_t>(std::min(perInch * 100.0 / 254.0 * 100.0, kMaxPngInteger));
+    };
+    x = perMetre(x);
+    y = perMetre(y);
     unit = 1;
   }
   std::vector<std::uint8_t> d;

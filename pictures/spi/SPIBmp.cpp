@@ -22,7 +22,6 @@ namespace {
 constexpr std::size_t kProbeBytes = 2048;
 // A MacBinary header in front of the data.
 constexpr std::size_t kMacBinaryHeader = 128;
-constexpr std::size_t kFileHeaderBytes = 14;
 constexpr std::uint32_t kInfoHeaderBytes = 40;
 constexpr std::uint32_t kBitFields = 3;
 constexpr std::uint32_t kRle8 = 1, kRle4 = 2;
@@ -98,6 +97,8 @@ bool TInSPIAble::TryBmp(std::span<const std::uint8_t> data) {
   try {
     ReadBmp(data);
     return true;
+  } catch (const EPictureTooLarge&) {
+    throw;  // a size beyond the limits is the answer, not an unknown format
   } catch (const EPictureError&) {
     return false;
   }
@@ -143,6 +144,8 @@ bool TInSPIAble::Decode(TInSPI& spi, std::span<const std::uint8_t> piece) {
   KoyomaruSpiPictureInfo info{};
   if (spi.GetPictureInfo(data, piece.size(), info) == SPI_SUCCESS) {
     record = {info.left, info.top, info.width, info.height, info.x_density, info.y_density, info.colour_depth, {}, true};
+    // Refused before the plug-in decodes a picture no reader may hold.
+    CheckPictureSize(info.width, info.height);
   }
 
   void* infoHandle = nullptr;
@@ -156,6 +159,8 @@ bool TInSPIAble::Decode(TInSPI& spi, std::span<const std::uint8_t> piece) {
   if (result != SPI_SUCCESS || !infoBlock || !bitsBlock) return false;
   bool success = false;
   if (OnConvert) OnConvert(BlockOf(infoBlock), BlockOf(bitsBlock), success, record);
+  // Freed here and now, before a caller copies the converted picture.
+  bitsBlock.reset();
   return success;
 }
 
@@ -226,9 +231,9 @@ void TSPIBitmap::LoadFromStreamWithName(std::span<const std::uint8_t> bytes, con
   loader_->LoadFromStreamWithName(bytes, fileName);
 }
 
-// Turns a plug-in's bitmap information and bits into a BMP file image and
-// reads that.  Every size comes from the header, so each is checked against
-// the blocks' real sizes before a byte is copied.
+// Reads a plug-in's bitmap information and bits straight into the bitmap:
+// no copy of the picture is made on the way.  The BMP reader bounds every
+// read by the blocks' real sizes.
 void TSPIBitmap::Convert(TSPIBlock bitmapInfo, TSPIBlock bits, bool& success) {
   success = false;
   ByteCursor in({bitmapInfo.Data, bitmapInfo.Size});
@@ -240,45 +245,30 @@ void TSPIBitmap::Convert(TSPIBlock bitmapInfo, TSPIBlock bits, bool& success) {
       !in.I32LE(ignored) || !in.U32LE(coloursUsed))
     return;
   const std::int64_t absHeight = height < 0 ? -static_cast<std::int64_t>(height) : height;
+  CheckPictureSize(width, absHeight);
   if (headerSize < kInfoHeaderBytes || headerSize > 4096 || !TBitmap::ValidBitsPerPixel(bitCount) ||
-      bitCount == 15 || !PictureSizeAllowed(width, absHeight))
+      bitCount == 15 || width <= 0 || absHeight <= 0)
     return;
-  std::size_t colours = coloursUsed;
-  if (colours == 0) colours = bitCount == 1 ? 2 : bitCount == 4 ? 16 : bitCount == 8 ? 256 : 0;
-  // The three masks follow a 40-byte header when the pixels are bit fields.
   const std::size_t masks = compression == kBitFields && headerSize == kInfoHeaderBytes ? 12 : 0;
-  const bool rle = compression == kRle8 || compression == kRle4;
-  const std::optional<std::size_t> table = CheckedMul(colours, 4);
-  const std::optional<std::size_t> infoBytes = table ? CheckedAdd(headerSize + masks, *table) : std::nullopt;
-  const std::size_t pixelBytes =
-      rle ? sizeImage : AlignedRowBytes(width, bitCount) * static_cast<std::size_t>(absHeight);
-  if (!infoBytes || *infoBytes > bitmapInfo.Size || pixelBytes > bits.Size) return;
-  const std::size_t offset = kFileHeaderBytes + *infoBytes;
-  const std::optional<std::size_t> fileSize = CheckedAdd(offset, pixelBytes);
-  if (!fileSize || *fileSize > 0xFFFFFFFFu) return;
-
-  std::vector<std::uint8_t> file(*fileSize);
-  auto put32 = [&file](std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) file[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-  };
-  file[0] = 'B';
-  file[1] = 'M';
-  put32(2, static_cast<std::uint32_t>(*fileSize));
-  put32(10, static_cast<std::uint32_t>(offset));
-  std::memcpy(file.data() + kFileHeaderBytes, bitmapInfo.Data, *infoBytes);
-  if (pixelBytes) std::memcpy(file.data() + offset, bits.Data, pixelBytes);
+  std::span<const std::uint8_t> pixels(bits.Data, bits.Size);
+  // Run-length pixels end where the header says, not at the block's end.
+  if ((compression == kRle8 || compression == kRle4) && sizeImage < pixels.size()) pixels = pixels.first(sizeImage);
   try {
     TBitmap loaded;
-    loaded.LoadFromBytes(file);
+    loaded.LoadFromDib({bitmapInfo.Data, bitmapInfo.Size}, pixels);
     // A 4-bit picture takes its palette from the colour table as well.
-    if (bitCount == 4 && colours > 0) {
-      std::vector<TRGBQuad> palette(std::min<std::size_t>(colours, 16));
-      const std::uint8_t* entry = bitmapInfo.Data + headerSize + masks;
+    std::size_t colours = coloursUsed == 0 ? 16 : coloursUsed;
+    const std::size_t tableStart = headerSize + masks;
+    if (bitCount == 4 && tableStart < bitmapInfo.Size) {
+      std::vector<TRGBQuad> palette(std::min({colours, std::size_t{16}, (bitmapInfo.Size - tableStart) / 4}));
+      const std::uint8_t* entry = bitmapInfo.Data + tableStart;
       for (std::size_t i = 0; i < palette.size(); ++i, entry += 4) palette[i] = {entry[0], entry[1], entry[2], 0};
-      loaded.SetPalette(std::move(palette));
+      if (!palette.empty()) loaded.SetPalette(std::move(palette));
     }
     bitmap_ = std::move(loaded);
     success = true;
+  } catch (const EPictureTooLarge&) {
+    throw;
   } catch (const EPictureError&) {
     // A block the BMP reader refuses is this plug-in's failure.
   }

@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <fnmatch.h>
 #include <link.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -65,6 +67,17 @@ std::string toText(TSPIErrorKind kind, const std::string& function, const std::s
 
 // ---- libraries
 
+namespace {
+
+bool OnlyOwnerMayWrite(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  const bool trustedOwner = st.st_uid == 0 || st.st_uid == ::geteuid();
+  return trustedOwner && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+}  // namespace
+
 TLibrary::TLibrary(const fs::path& path) : given_(path) {
   // RTLD_NOW: a library with unresolved symbols fails here, not in the
   // middle of a decode.
@@ -106,7 +119,12 @@ std::string TSPI::GetPluginInfo(int number) const {
   // One byte more than offered, so the text ends even if the plug-in
   // fills the whole buffer without a terminator.
   std::array<char, 256> buffer{};
-  int length = get(number, buffer.data(), 255);
+  int length = 0;
+  try {
+    length = get(number, buffer.data(), 255);
+  } catch (...) {
+    return {};  // a plug-in that throws has nothing to tell
+  }
   if (length <= 0) return {};
   std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(length), 255);
   return std::string(buffer.data(), ::strnlen(buffer.data(), n));
@@ -132,7 +150,11 @@ void TLoaderSPI::CheckAPI() {
 int TLoaderSPI::IsSupported(const std::string& fileName, const void* data) const {
   auto f = Function<decltype(&::IsSupported)>("IsSupported");
   if (!f) throw ESPIInvalidAPI("IsSupported", FileName().string());
-  return f(fileName.c_str(), data);
+  try {
+    return f(fileName.c_str(), data);
+  } catch (...) {
+    return 0;  // an exception out of a plug-in is its refusal, not our end
+  }
 }
 
 void TInSPI::CheckAPI() {
@@ -144,15 +166,23 @@ void TInSPI::CheckAPI() {
 int TInSPI::GetPictureInfo(const std::uint8_t* data, std::size_t length, KoyomaruSpiPictureInfo& info) const {
   auto f = Function<decltype(&::GetPictureInfo)>("GetPictureInfo");
   if (!f) throw ESPIInvalidAPI("GetPictureInfo", FileName().string());
-  return f(reinterpret_cast<const char*>(data), static_cast<std::intptr_t>(length), SPI_INPUT_MEMORY, &info);
+  try {
+    return f(reinterpret_cast<const char*>(data), static_cast<std::intptr_t>(length), SPI_INPUT_MEMORY, &info);
+  } catch (...) {
+    return SPI_INTERNAL_ERROR;
+  }
 }
 
 int TInSPI::GetPicture(const std::uint8_t* data, std::size_t length, void** bitmapInfo, void** bits,
                        KoyomaruSpiProgress progress, std::intptr_t user) const {
   auto f = Function<decltype(&::GetPicture)>("GetPicture");
   if (!f) throw ESPIInvalidAPI("GetPicture", FileName().string());
-  return f(reinterpret_cast<const char*>(data), static_cast<std::intptr_t>(length), SPI_INPUT_MEMORY, bitmapInfo,
-           bits, progress, user);
+  try {
+    return f(reinterpret_cast<const char*>(data), static_cast<std::intptr_t>(length), SPI_INPUT_MEMORY, bitmapInfo,
+             bits, progress, user);
+  } catch (...) {
+    return SPI_INTERNAL_ERROR;
+  }
 }
 
 void TAmSPI::CheckAPI() {
@@ -211,6 +241,10 @@ void TSPIs::SearchFolder(const fs::path& folder, const std::string& pattern) {
   // Listed first, loaded afterwards: a library loaded from this folder does
   // not hide another entry of the same folder.  Sorted by name, as the
   // original platform's file system lists them, so the order is stable.
+  // Code loaded from a folder or file that others may write is theirs to
+  // choose; such places are passed over, as a careful program treats its
+  // own configuration.
+  if (!OnlyOwnerMayWrite(folder)) return;
   std::vector<fs::path> found;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -222,7 +256,7 @@ void TSPIs::SearchFolder(const fs::path& folder, const std::string& pattern) {
     // The table holds resolved paths; compare like with like.
     fs::path full = fs::weakly_canonical(it->path(), typeError);
     if (typeError) full = it->path();
-    if (IndexOfFileName(full) >= 0) continue;
+    if (IndexOfFileName(full) >= 0 || !OnlyOwnerMayWrite(full)) continue;
     found.push_back(full);
   }
   std::sort(found.begin(), found.end(),

@@ -17,8 +17,10 @@ namespace {
 using koyomaru::plugin::Dib;
 
 constexpr std::array<const char*, 4> kInfo = {"00IN", "Koyomaru TIFF plug-in (libtiff)", "*.tif;*.tiff", "TIFF"};
-// libtiff's own buffers stay below this, whatever a file declares.
-constexpr tmsize_t kMaxLibraryAllocation = tmsize_t{256} << 20;
+// libtiff's own buffers stay below this, whatever a file declares: one
+// strip of 8-bit RGBA as large as the host's largest picture, so a single
+// strip file at the picture limits still loads.
+constexpr tmsize_t kMaxLibraryAllocation = static_cast<tmsize_t>(koyomaru::PictureLimits::maxPixels * 4);
 // Rows decoded per step, so progress moves on tall pictures.
 constexpr std::uint32_t kRowsPerStep = 64;
 

@@ -571,9 +571,14 @@ TEST_F(PluginFolderTest, ReadFromTheRegistryFileBesideTheSettings) {
            Row{"OtherSectionsAreNotTaken", "[Other]\nPath=/nowhere\n[Software\\Quilmora\\Susie\\Plug-in]\nPath=/x\n", "/x"},
            Row{"MissingSection", "[Software\\Quilmora\\Susie\\Other]\nPath=/x\n", ""},
            Row{"MissingValue", "[Software\\Quilmora\\Susie\\Plug-in]\nFolder=/x\n", ""},
+           // Not the folder the program was started from.
+           Row{"RelativeToTheRegistryFile", "[Software\\Quilmora\\Susie\\Plug-in]\nPath=spi\n", "@/spi"},
        }) {
     WriteRegistry(row.text);
-    EXPECT_EQ(SusiePluginFolder(Environment()), fs::path(row.folder)) << row.name;
+    const std::string folder = row.folder;
+    const fs::path expected =
+        folder.starts_with("@") ? dir_ / "config" / "koyomaru" / folder.substr(2) : fs::path(folder);
+    EXPECT_EQ(SusiePluginFolder(Environment()), expected) << row.name;
   }
 }
 

@@ -9,6 +9,7 @@
 #include "components/IniGT.h"
 #include "engine/Cp932.h"
 #include "engine/FileIO.h"
+#include "tests/support/HostileText.h"
 
 namespace koyomaru {
 namespace {
@@ -460,6 +461,32 @@ TEST_F(IniTest, UpdateReadsItsOwnWrites) {
     EXPECT_EQ(ini.ReadInteger("S", "k", 0), 2);
   });
   EXPECT_EQ(Raw(), "[S]\r\nk=2\r\n");
+}
+
+// Keys are found through an index of the file; a key added to one section
+// moves every line after it, and the next look-up still finds them.
+TEST_F(IniTest, KeysAddedInOneUpdateMoveTheSectionsAfterThem) {
+  WriteRaw("[A]\na=1\n\n[B]\nb=2\n[a]\nc=3\n");
+  ini_.Update([](TIniGT& ini) {
+    EXPECT_EQ(ini.ReadInteger("B", "b", 0), 2);
+    for (int i = 0; i < 3; ++i) ini.WriteInteger("A", "new" + std::to_string(i), i);
+    EXPECT_EQ(ini.ReadInteger("B", "b", 0), 2);
+    EXPECT_EQ(ini.ReadInteger("A", "NEW2", 0), 2);
+    EXPECT_EQ(ini.ReadInteger("A", "c", 0), 0) << "a repeated section is not searched";
+    ini.WriteInteger("B", "b", 5);
+    ini.WriteInteger("C", "c", 6);
+    EXPECT_EQ(ini.ReadInteger("C", "c", 0), 6);
+  });
+  EXPECT_EQ(Raw(), "[A]\na=1\nnew0=0\nnew1=1\nnew2=2\n\n[B]\nb=5\n[a]\nc=3\n[C]\nc=6\n");
+}
+
+TEST_F(IniTest, LongListAfterJunkKeysReadsWhole) {
+  WriteRaw(testing::IniWithJunkBeforeMemo(3000, 4096));
+  std::vector<std::string> memos;
+  ini_.ReadStrings("Memo", "Memo", memos);
+  ASSERT_EQ(memos.size(), 4096u);
+  EXPECT_EQ(memos.front(), "memo 0");
+  EXPECT_EQ(memos.back(), "memo 4095");
 }
 
 TEST_F(IniTest, SnapshotReadsOneStateOfTheFile) {

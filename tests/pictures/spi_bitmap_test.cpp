@@ -236,6 +236,24 @@ TEST_F(PluginLoad, ChosenPluginWorksWithoutAHost) {
   EXPECT_EQ(copy.Width(), 4);
 }
 
+// A plug-in's C++ exception is its failure to decode, not the program's
+// end; a picture beyond the size limits is refused by its size, before the
+// plug-in decodes it.
+TEST_F(PluginLoad, PluginFailuresEndInAMessage) {
+  TstPicture thrower{3, 2, 24};
+  thrower.throws = true;
+  TSPIBitmap bitmap;
+  EXPECT_EQ(ErrorOf([&] { bitmap.LoadFromFile(Write("throws.tst", thrower.Bytes())); }), "認識できない画像形式です");
+
+  const int callsBefore = memory_->Get<int (*)()>("TestPictureCalls")();
+  TstPicture wide{65535, 1, 24};
+  std::vector<std::uint8_t> header = wide.Bytes();
+  header.resize(64);  // the header declares it; the data need not hold it
+  const std::string message = ErrorOf([&] { bitmap.LoadFromFile(Write("wide.tst", header)); });
+  EXPECT_NE(message.find("65535"), std::string::npos) << message;
+  EXPECT_EQ(memory_->Get<int (*)()>("TestPictureCalls")(), callsBefore);
+}
+
 TEST(PluginProgress, PercentOfTheDecode) {
   struct Row {
     int num, denom, percent;

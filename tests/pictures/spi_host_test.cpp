@@ -187,6 +187,29 @@ TEST_F(Host, PlacesInOrderAndAPathAlreadyLoadedIsSkipped) {
   EXPECT_EQ(host.Count(), 2);
 }
 
+// Code that others may replace is not loaded: neither from a folder they
+// may write nor from a file they may write.
+TEST_F(Host, PlacesOthersMayWriteArePassedOver) {
+  struct Row {
+    const char* name;
+    fs::perms folder, file;
+    int loaded;
+  };
+  for (const Row& r : {Row{"owner_only", fs::perms(0755), fs::perms(0755), 1},
+                       Row{"folder_world_writable", fs::perms(0777), fs::perms(0755), 0},
+                       Row{"folder_group_writable", fs::perms(0775), fs::perms(0755), 0},
+                       Row{"file_world_writable", fs::perms(0755), fs::perms(0757), 0},
+                       Row{"file_group_writable", fs::perms(0755), fs::perms(0775), 0}}) {
+    const fs::path folder = Folder(r.name);
+    const fs::path plugin = Install("a_tst", folder);
+    fs::permissions(plugin, r.file);
+    fs::permissions(folder, r.folder);
+    TSPIs host;
+    host.Search((folder / "*.spi").string());
+    EXPECT_EQ(host.Count(), r.loaded) << r.name;
+  }
+}
+
 TEST_F(Host, SearchFoldersFollowTheOptions) {
   fs::path susie = Folder("susie"), current = Folder("current");
   fs::current_path(current);

@@ -141,10 +141,13 @@ TEST_F(ShippedPlugins, DamagedFilesAreRefused) {
   struct Row {
     std::string name;
     std::vector<std::uint8_t> bytes;
+    std::string message = "認識できない画像形式です";
   } rows[] = {
       {"cut.gif", {gif.begin(), gif.end() - 8}},
       {"no_image.gif", gifNoImage},
-      {"huge_screen.gif", hugeGif},
+      // Refused by its size, and the message says so.
+      {"huge_screen.gif", hugeGif,
+       "画像が大きすぎます: 65535 × 65535 ピクセル (一辺 65500、合計 268435456 ピクセルまで)"},
       {"cut.tif", {tiff.begin(), tiff.begin() + static_cast<std::ptrdiff_t>(tiff.size() / 3)}},
       {"signature_only.tif", {'I', 'I', 42, 0, 0xFF, 0xFF, 0xFF, 0x7F}},
       {"cut.webp", {webp.begin(), webp.begin() + static_cast<std::ptrdiff_t>(webp.size() / 2)}},
@@ -155,7 +158,7 @@ TEST_F(ShippedPlugins, DamagedFilesAreRefused) {
       working_->LoadFromFile(Write(row.name, row.bytes));
       ADD_FAILURE() << row.name << " loaded";
     } catch (const EPictureError& e) {
-      EXPECT_STREQ(e.what(), "認識できない画像形式です") << row.name;
+      EXPECT_EQ(e.what(), row.message) << row.name;
     }
   }
   EXPECT_TRUE(working_->Empty());

@@ -4,13 +4,15 @@
 //
 // It reads "KTST" pictures:
 //   "KTST", width (u16 LE), height (u16 LE), bits per pixel (4 or 24),
-//   flags (bit 0: declare 64 times the height it delivers),
+//   flags (bit 0: declare 64 times the height it delivers; bit 1: throw a
+//   C++ exception out of GetPicture, as a careless plug-in may),
 //   for 4 bits: 16 colours (blue, green, red, 0),
 //   then the rows bottom-up, each padded to four bytes.
 // It remembers what the host showed it, for the tests to read back.
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "plugins/common/PluginSupport.h"
@@ -20,6 +22,7 @@ namespace {
 
 constexpr std::size_t kHeader = 10;
 constexpr std::uint8_t kLieAboutHeight = 1;
+constexpr std::uint8_t kThrow = 2;
 
 std::array<unsigned char, 2048> g_probe{};
 std::string g_probeName;
@@ -45,6 +48,7 @@ int Decode(const unsigned char* d, std::intptr_t len, void** info, void** bits, 
            std::intptr_t user) {
   Header h;
   if (!ReadHeader(d, len, h)) return SPI_UNKNOWN_FORMAT;
+  if (h.flags & kThrow) throw std::runtime_error("a plug-in's own failure");
   const std::size_t colours = h.bits == 4 ? 16 : 0;
   const std::size_t rowBytes = koyomaru::AlignedRowBytes(h.width, h.bits);
   const std::size_t pixels = rowBytes * static_cast<std::size_t>(h.height);

@@ -76,6 +76,7 @@ class ScratchFolder : public ::testing::Test {
 struct TstPicture {
   int width = 4, height = 3, bits = 24;
   bool lieAboutHeight = false;
+  bool throws = false;  // the plug-in throws a C++ exception at it
   static std::uint8_t Value(int x, int y, int channel) { return static_cast<std::uint8_t>(x * 40 + y * 7 + channel * 90); }
   static std::uint8_t Index(int x, int y) { return static_cast<std::uint8_t>((x + 3 * y) % 16); }
   static std::array<std::uint8_t, 4> Colour(int i) {
@@ -85,7 +86,8 @@ struct TstPicture {
   std::vector<std::uint8_t> Bytes() const {
     std::vector<std::uint8_t> b = {'K', 'T', 'S', 'T', static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(width >> 8),
                                    static_cast<std::uint8_t>(height), static_cast<std::uint8_t>(height >> 8),
-                                   static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(lieAboutHeight ? 1 : 0)};
+                                   static_cast<std::uint8_t>(bits),
+                                   static_cast<std::uint8_t>((lieAboutHeight ? 1 : 0) | (throws ? 2 : 0))};
     if (bits == 4)
       for (int i = 0; i < 16; ++i) for (std::uint8_t c : Colour(i)) b.push_back(c);
     const std::size_t rowBytes = ((static_cast<std::size_t>(width) * bits + 31) / 32) * 4;

@@ -1,0 +1,137 @@
+// Writes the worst files below 10 MB that bench/hostile_inputs measures:
+// each reader's bomb, and the largest legitimate pictures the limits let
+// through.  Usage: hostile_files FOLDER
+#include <webp/encode.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "pictures/Bitmap.h"
+#include "pictures/png/PngGraphic.h"
+#include "tests/support/HostileFiles.h"
+#include "tests/support/HostileText.h"
+
+namespace {
+
+using namespace koyomaru::testing;
+namespace fs = std::filesystem;
+
+fs::path folder;
+
+void Save(const std::string& name, const Bytes& bytes) {
+  std::ofstream(folder / name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void Save(const std::string& name, const std::string& text) {
+  std::ofstream(folder / name, std::ios::binary) << text;
+}
+
+// A JPEG of one flat colour; progressive by the library's usual script, or,
+// for grey, by `scans`.
+Bytes FlatJpeg(int width, int height, bool progressive, int components, const std::vector<JpegScan>& scans = {}) {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr err;
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &out, &size);
+  cinfo.image_width = static_cast<JDIMENSION>(width);
+  cinfo.image_height = static_cast<JDIMENSION>(height);
+  cinfo.input_components = components;
+  cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  std::vector<jpeg_scan_info> script;
+  for (const JpegScan& s : scans) script.push_back({1, {0, 0, 0, 0}, s.Ss, s.Se, s.Ah, s.Al});
+  if (!script.empty()) {
+    cinfo.scan_info = script.data();
+    cinfo.num_scans = static_cast<int>(script.size());
+  } else if (progressive) {
+    jpeg_simple_progression(&cinfo);
+  }
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * components, 128);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&cinfo, rows, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  Bytes bytes(out, out + size);
+  std::free(out);
+  return bytes;
+}
+
+// A flat lossless WebP: a few dozen bytes for any size.
+Bytes FlatLosslessWebp(int width, int height) {
+  WebPConfig config;
+  WebPConfigInit(&config);
+  config.lossless = 1;
+  config.method = 0;
+  WebPPicture picture;
+  WebPPictureInit(&picture);
+  picture.use_argb = 1;
+  picture.width = width;
+  picture.height = height;
+  WebPPictureAlloc(&picture);
+  std::fill_n(picture.argb, static_cast<std::size_t>(picture.argb_stride) * height, 0xFF336699u);
+  WebPMemoryWriter writer;
+  WebPMemoryWriterInit(&writer);
+  picture.writer = WebPMemoryWrite;
+  picture.custom_ptr = &writer;
+  WebPEncode(&config, &picture);
+  Bytes bytes(writer.mem, writer.mem + writer.size);
+  WebPMemoryWriterClear(&writer);
+  WebPPictureFree(&picture);
+  return bytes;
+}
+
+// A PNG of zeros as large as the limits allow: legitimate, and about a
+// megabyte.
+Bytes FlatPng(int width, int height) {
+  koyomaru::TBitmap bitmap;
+  bitmap.SetSize(width, height, 24);
+  koyomaru::TPngGraphic png;
+  png.Assign(bitmap);
+  return png.SaveToBytes();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: hostile_files FOLDER\n");
+    return 2;
+  }
+  folder = argv[1];
+  fs::create_directories(folder);
+  Save("bmp_16384sq_32bit_header_only.bmp", BmpHeaderOnly(16384, 16384, 32));
+  Save("bmp_16384sq_rle8_end_only.bmp", BmpHeaderOnly(16384, 16384, 8, 1, {0, 1}));
+  Save("png_16384sq_empty_idat.png", PngEmptyImageData(16384, 16384));
+  Save("png_16384sq_zeros.png", FlatPng(16384, 16384));
+  Save("q0_3_bytes.q0", Bytes{1, 2, 3});
+  Save("q0_3_bytes.fal", std::string("F_ALL\n16000 16000 0 0\n"));
+  // Consistent repeated scans: the DC scan, then the whole AC band again
+  // and again; beyond the limit, and just below it at the largest size.
+  const std::vector<JpegScan> dcThenAc = {{0, 0, 0, 0}, {1, 63, 0, 0}};
+  Save("jpeg_2048sq_3000_repeated_scans.jpg", RepeatLastScan(FlatJpeg(2048, 2048, true, 1, dcThenAc), 3000));
+  Save("jpeg_16384sq_99_scans.jpg", RepeatLastScan(FlatJpeg(16384, 16384, true, 1, dcThenAc), 97));
+  Save("jpeg_16384sq_progressive_colour.jpg", FlatJpeg(16384, 16384, true, 3));
+  Save("jpeg_16384sq_baseline_colour.jpg", FlatJpeg(16384, 16384, false, 3));
+  Save("webp_16383sq_lossless.webp", FlatLosslessWebp(16383, 16383));
+  // Settings beside which the lists lie: a memo list after 9 MB of junk.
+  fs::create_directories(folder / "junk_ini");
+  Save("junk_ini/koyomaru.ini", IniWithJunkBeforeMemo(600000, 4096));
+  fs::create_directories(folder / "empty_lines");
+  Save("empty_lines/koyomaru.ini", std::string("[Calendar]\r\n"));
+  Save("empty_lines/holiday.txt", std::string(9900000, '\n'));
+  fs::create_directories(folder / "huge_memo");
+  koyomaru::TBitmap small;
+  small.SetSize(640, 480, 24);
+  Save("huge_memo/small.bmp", small.SaveToBytes());
+  Save("huge_memo/koyomaru.ini", std::string("[Memo]\r\nFont.Size=14000\r\nFont.Color=0\r\nLeft=0\r\nTop=0\r\n"));
+  return 0;
+}
