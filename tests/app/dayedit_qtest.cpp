@@ -21,24 +21,16 @@
 
 #include "app/windows/DayEdit.h"
 #include "engine/FileIO.h"
+#include "tests/support/DialogTestSupport.h"
 
 Q_DECLARE_METATYPE(koyomaru::TDayListKind)
 
 namespace fs = std::filesystem;
 using namespace koyomaru;
 
-namespace {
+using namespace koyomaru::testing;
 
-// Runs `script` on the dialog once its modal loop is running.  A dialog the
-// script left open is cancelled, so a failed check cannot hang the test.
-void WhenModal(std::function<void(QDialog&)> script) {
-  QTimer::singleShot(0, [script] {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    QVERIFY(dialog);
-    script(*dialog);
-    if (dialog->isVisible()) dialog->reject();
-  });
-}
+namespace {
 
 // Closes the next message box and returns, through `text`, what it said.
 void AnswerMessageBox(QString& text) {
@@ -48,13 +40,6 @@ void AnswerMessageBox(QString& text) {
     text = box->text();
     box->accept();
   });
-}
-
-template <typename Control>
-Control* Find(QWidget& dialog, const char* name) {
-  auto* control = dialog.findChild<Control*>(QString::fromLatin1(name));
-  if (!control) qFatal("no control %s", name);
-  return control;
 }
 
 void Click(QWidget& dialog, const char* button) {
@@ -354,12 +339,7 @@ class DayEditTest : public QObject {
 
   void everyControlHasAnAccessibleName() {
     TdlgDayEdit dialog(TDayListKind::Holiday, Lines({"0105元日"}));
-    for (QWidget* control : dialog.findChildren<QWidget*>()) {
-      if (control->objectName().isEmpty() || control->objectName().startsWith(QLatin1String("qt_"))) continue;
-      QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
-      QVERIFY(accessible);
-      QVERIFY2(!accessible->text(QAccessible::Name).isEmpty(), qPrintable(control->objectName()));
-    }
+    VerifyNamedControlsAreAccessible(dialog);
     QListWidget* list = Find<QListWidget>(dialog, "ListBox1");
     QCOMPARE(list->item(0)->data(Qt::AccessibleTextRole).toString(), QStringLiteral("01月05日 元日"));
   }

@@ -10,30 +10,15 @@
 
 #include "app/windows/Kyureki.h"
 #include "components/DragEdit.h"
+#include "tests/support/DialogTestSupport.h"
 
 using namespace koyomaru;
 
 Q_DECLARE_METATYPE(koyomaru::Kyureki)
 
+using namespace koyomaru::testing;
+
 namespace {
-
-// Runs `script` on the dialog once its modal loop is running.  A dialog the
-// script left open is cancelled, so a failed check cannot hang the test.
-void WhenModal(std::function<void(QDialog&)> script) {
-  QTimer::singleShot(0, [script] {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    QVERIFY(dialog);
-    script(*dialog);
-    if (dialog->isVisible()) dialog->reject();
-  });
-}
-
-template <typename Control>
-Control* Find(QWidget& dialog, const char* name) {
-  auto* control = dialog.findChild<Control*>(QString::fromLatin1(name));
-  if (!control) qFatal("no control %s", name);
-  return control;
-}
 
 // The user types `day` into the day field and picks `name` from the list.
 void Choose(QWidget& dialog, const QString& day, int name) {
@@ -193,12 +178,7 @@ class KyurekiTest : public QObject {
 
   void everyControlHasAnAccessibleName() {
     TdlgKyureki dialog(Filled(0));
-    for (QWidget* control : dialog.findChildren<QWidget*>()) {
-      if (control->objectName().isEmpty() || control->objectName().startsWith(QLatin1String("qt_"))) continue;
-      QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
-      QVERIFY(accessible);
-      QVERIFY2(!accessible->text(QAccessible::Name).isEmpty(), qPrintable(control->objectName()));
-    }
+    VerifyNamedControlsAreAccessible(dialog);
     QListWidget* list = Find<QListWidget>(dialog, "ListBox1");
     QCOMPARE(list->item(0)->data(Qt::AccessibleTextRole).toString(), QStringLiteral("1日は 大安 です"));
   }
