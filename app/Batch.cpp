@@ -186,7 +186,7 @@ std::optional<OutputType> OutputTypeOf(const fs::path& path) {
 void SavePicture(const TBitmap& bitmap, const fs::path& path, const Options& o) {
   switch (*OutputTypeOf(path)) {
     case OutputType::Bmp: bitmap.SaveToFile(path); break;
-    case OutputType::Jpeg: WriteFileAtomically(path, EncodeJpeg(bitmap, o.quality, o.progressive)); break;
+    case OutputType::Jpeg: SaveJpegFile(bitmap, path, o.quality, o.progressive); break;
     case OutputType::Png: {
       TPngGraphic png;
       png.Assign(bitmap);

@@ -177,10 +177,8 @@ void KeepOwnerAndMode(int fd, const Destination& d) {
   (void)::fchmod(fd, d.old->st_mode & 07777);
 }
 
-// Writes everything and flushes it to disk; returns 0 or the error.
-int Fill(int fd, std::span<const std::uint8_t> bytes) {
-  const std::uint8_t* p = bytes.data();
-  std::size_t left = bytes.size();
+// Writes everything; returns 0 or the error.
+int WriteAll(int fd, const std::uint8_t* p, std::size_t left) {
   while (left > 0) {
     ssize_t n = ::write(fd, p, left);
     if (n < 0) {
@@ -190,7 +188,7 @@ int Fill(int fd, std::span<const std::uint8_t> bytes) {
     p += n;
     left -= static_cast<std::size_t>(n);
   }
-  return ::fsync(fd) == 0 ? 0 : errno;
+  return 0;
 }
 
 [[noreturn]] void FailWrite(const fs::path& path, const Destination& d, int err) {
@@ -202,47 +200,133 @@ int Fill(int fd, std::span<const std::uint8_t> bytes) {
 std::string CreateNamed(const fs::path& path, const Destination& d, FileDescriptor& file) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = TemporaryName();
-    file = FileDescriptor(::openat(d.folder.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    file = FileDescriptor(::openat(d.folder.get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (file.valid()) return name;
     if (errno != EEXIST) FailWrite(path, d, errno);
   }
   FailWrite(path, d, EEXIST);
 }
 
-// Writes under a hidden name, where no unnamed file can be made; a crash
-// may leave that file behind, but never a half-replaced destination.
-std::string WriteNamed(const fs::path& path, const Destination& d, std::span<const std::uint8_t> bytes) {
-  FileDescriptor file;
-  std::string name = CreateNamed(path, d, file);
-  KeepOwnerAndMode(file.get(), d);
-  int err = Fill(file.get(), bytes);
-  if (err == 0 && file.close() != 0) err = errno;
-  if (err != 0) {
-    ::unlinkat(d.folder.get(), name.c_str(), 0);
-    FailWrite(path, d, err);
+// Copies what an unnamed file holds into `to`; returns 0 or the error.
+int CopyContents(int from, int to) {
+  std::uint8_t buffer[1 << 16];
+  for (off_t offset = 0;;) {
+    ssize_t n = ::pread(from, buffer, sizeof buffer, offset);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return 0;
+    if (int err = WriteAll(to, buffer, static_cast<std::size_t>(n)); err != 0) return err;
+    offset += n;
   }
-  return name;
 }
 
-// Writes into an unnamed file, which vanishes if the process dies.  A new
-// destination is named in one step; an old one gets a hidden name only for
-// the instant before the rename.  Nothing when the file system cannot.
-std::optional<std::string> WriteUnnamed(const fs::path& path, const Destination& d,
-                                        std::span<const std::uint8_t> bytes) {
-  FileDescriptor file(::openat(d.folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
-  if (!file.valid()) return std::nullopt;
-  KeepOwnerAndMode(file.get(), d);
-  if (int err = Fill(file.get(), bytes); err != 0) FailWrite(path, d, err);
-  if (!d.old && LinkUnnamed(file.get(), d, d.name)) return d.name;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = TemporaryName();
-    if (LinkUnnamed(file.get(), d, name)) return name;
-    if (errno != EEXIST) return std::nullopt;
-  }
-  return std::nullopt;
-}
+constexpr std::size_t kWriteBuffer = std::size_t{1} << 18;
 
 }  // namespace
+
+// The new contents live in an unnamed file, which vanishes if the process
+// dies; where the file system cannot make one, under a short hidden name,
+// which a crash may leave behind but never a half-replaced destination.
+struct TAtomicFileWriter::State {
+  fs::path path;
+  Destination d;
+  FileDescriptor file;
+  std::string hiddenName;  // empty while the file has no name
+  std::vector<std::uint8_t> buffer;
+  bool done = false;
+
+  void Flush() {
+    if (buffer.empty()) return;
+    const int err = WriteAll(file.get(), buffer.data(), buffer.size());
+    buffer.clear();
+    if (err != 0) Abandon(err);
+  }
+  [[noreturn]] void Abandon(int err) {
+    Discard();
+    FailWrite(path, d, err);
+  }
+  void Discard() {
+    done = true;
+    if (!hiddenName.empty()) ::unlinkat(d.folder.get(), hiddenName.c_str(), 0);
+    hiddenName.clear();
+  }
+  // A new destination is named in one step; an old one gets a hidden name
+  // only for the instant before the rename.  Empty when linking fails.
+  std::string LinkUnnamedFile() {
+    if (!d.old && LinkUnnamed(file.get(), d, d.name)) return d.name;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name = TemporaryName();
+      if (LinkUnnamed(file.get(), d, name)) return name;
+      if (errno != EEXIST) return {};
+    }
+    return {};
+  }
+  // Where an unnamed file cannot be given a name (no /proc, no privilege),
+  // its contents go to a named one after all.
+  std::string CopyToNamed() {
+    FileDescriptor named;
+    hiddenName = CreateNamed(path, d, named);
+    KeepOwnerAndMode(named.get(), d);
+    int err = CopyContents(file.get(), named.get());
+    file = std::move(named);
+    if (err == 0 && ::fsync(file.get()) != 0) err = errno;
+    if (err != 0) Abandon(err);
+    return hiddenName;
+  }
+};
+
+TAtomicFileWriter::TAtomicFileWriter(const fs::path& path) : state_(std::make_unique<State>()) {
+  IgnoreFileSizeSignal();
+  State& s = *state_;
+  s.path = path;
+  s.d = OpenDestination(path);
+  s.file = FileDescriptor(::openat(s.d.folder.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
+  if (!s.file.valid()) s.hiddenName = CreateNamed(path, s.d, s.file);
+  KeepOwnerAndMode(s.file.get(), s.d);
+  s.buffer.reserve(kWriteBuffer);
+}
+
+TAtomicFileWriter::~TAtomicFileWriter() {
+  if (!state_->done) state_->Discard();
+}
+
+void TAtomicFileWriter::Write(std::span<const std::uint8_t> bytes) {
+  State& s = *state_;
+  if (s.done) throw std::logic_error("TAtomicFileWriter: write after Commit or an error");
+  if (s.buffer.size() + bytes.size() <= kWriteBuffer) {
+    s.buffer.insert(s.buffer.end(), bytes.begin(), bytes.end());
+    return;
+  }
+  s.Flush();
+  if (bytes.size() < kWriteBuffer) {
+    s.buffer.assign(bytes.begin(), bytes.end());
+  } else if (int err = WriteAll(s.file.get(), bytes.data(), bytes.size()); err != 0) {
+    s.Abandon(err);
+  }
+}
+
+void TAtomicFileWriter::Commit() {
+  State& s = *state_;
+  if (s.done) throw std::logic_error("TAtomicFileWriter: Commit after Commit or an error");
+  s.Flush();
+  if (::fsync(s.file.get()) != 0) s.Abandon(errno);
+  std::string written = s.hiddenName;
+  if (written.empty()) written = s.LinkUnnamedFile();
+  if (written.empty()) written = s.CopyToNamed();
+  if (!s.hiddenName.empty() && s.file.close() != 0) s.Abandon(errno);
+  if (written != s.d.name &&
+      ::renameat(s.d.folder.get(), written.c_str(), s.d.folder.get(), s.d.name.c_str()) != 0) {
+    const int err = errno;
+    if (s.hiddenName.empty()) ::unlinkat(s.d.folder.get(), written.c_str(), 0);
+    s.Abandon(err);
+  }
+  s.hiddenName.clear();
+  s.done = true;
+  // The rename itself must reach the disk too, or a power cut may undo it.
+  (void)::fsync(s.d.folder.get());
+}
 
 void RequireReadableFile(const fs::path& path) { OpenForReading(path); }
 
@@ -266,17 +350,9 @@ std::vector<std::uint8_t> ReadFileBytes(const fs::path& path) {
 }
 
 void WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> bytes) {
-  IgnoreFileSizeSignal();
-  const Destination d = OpenDestination(path);
-  std::optional<std::string> written = WriteUnnamed(path, d, bytes);
-  if (!written) written = WriteNamed(path, d, bytes);
-  if (*written != d.name && ::renameat(d.folder.get(), written->c_str(), d.folder.get(), d.name.c_str()) != 0) {
-    const int err = errno;
-    ::unlinkat(d.folder.get(), written->c_str(), 0);
-    FailWrite(path, d, err);
-  }
-  // The rename itself must reach the disk too, or a power cut may undo it.
-  (void)::fsync(d.folder.get());
+  TAtomicFileWriter writer(path);
+  writer.Write(bytes);
+  writer.Commit();
 }
 
 void WriteFileAtomically(const fs::path& path, std::string_view bytes) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -33,5 +34,25 @@ std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path);
 // A folder, FIFO, device or read-only file is refused, never replaced.
 void WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+// WriteFileAtomically for contents made a piece at a time: the constructor
+// refuses what WriteFileAtomically refuses and opens the new file without
+// a name; Write() buffers and writes; Commit() flushes it to disk and puts
+// it in place, keeping mode and owner.  Destroyed without Commit(), or
+// after an error, it leaves the old file and nothing else.
+class TAtomicFileWriter {
+ public:
+  explicit TAtomicFileWriter(const std::filesystem::path& path);
+  ~TAtomicFileWriter();
+  TAtomicFileWriter(const TAtomicFileWriter&) = delete;
+  TAtomicFileWriter& operator=(const TAtomicFileWriter&) = delete;
+
+  void Write(std::span<const std::uint8_t> bytes);
+  void Commit();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace koyomaru

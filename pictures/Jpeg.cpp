@@ -8,8 +8,12 @@
 #include <jpeglib.h>
 
 #include <algorithm>
+#include <exception>
+#include <memory>
 #include <string>
 #include <utility>
+
+#include "engine/FileIO.h"
 
 #include "pictures/ByteCursor.h"
 #include "pictures/SizeLimits.h"
@@ -241,8 +245,57 @@ void TJPEGImage::LoadFromBytes(std::span<const std::uint8_t> bytes) {
 
 namespace {
 
+// Hands the compressed bytes on a buffer at a time.  A sink that throws
+// stops the library through its error exit; the exception is rethrown
+// after the library has let go.
+struct Destination {
+  jpeg_destination_mgr pub;
+  const TJpegSink* sink;
+  std::exception_ptr failure;
+  JOCTET buffer[1 << 16];
+};
+
+bool Deliver(j_compress_ptr cinfo, std::size_t count) {
+  auto* dest = reinterpret_cast<Destination*>(cinfo->dest);
+  try {
+    (*dest->sink)(std::span<const std::uint8_t>(dest->buffer, count));
+  } catch (...) {
+    dest->failure = std::current_exception();
+  }
+  dest->pub.next_output_byte = dest->buffer;
+  dest->pub.free_in_buffer = sizeof dest->buffer;
+  return !dest->failure;
+}
+
+void InitDestination(j_compress_ptr cinfo) {
+  auto* dest = reinterpret_cast<Destination*>(cinfo->dest);
+  dest->pub.next_output_byte = dest->buffer;
+  dest->pub.free_in_buffer = sizeof dest->buffer;
+}
+
+boolean EmptyOutput(j_compress_ptr cinfo) {
+  if (!Deliver(cinfo, sizeof Destination::buffer)) FailWith(reinterpret_cast<j_common_ptr>(cinfo), "output failed");
+  return TRUE;
+}
+
+void TermDestination(j_compress_ptr cinfo) {
+  auto* dest = reinterpret_cast<Destination*>(cinfo->dest);
+  if (!Deliver(cinfo, sizeof dest->buffer - dest->pub.free_in_buffer))
+    FailWith(reinterpret_cast<j_common_ptr>(cinfo), "output failed");
+}
+
+// False when the caller stops the encoding, by its answer or an exception.
+bool RowReady(const TJpegRowWait& waitForRow, int y, Destination& dest) {
+  try {
+    return waitForRow(y);
+  } catch (...) {
+    dest.failure = std::current_exception();
+    return false;
+  }
+}
+
 bool Encode(const TBitmap& bitmap, int quality, bool progressive, std::vector<std::uint8_t>& rgbRow,
-            unsigned char*& buffer, unsigned long& size, ErrorManager& err) {
+            Destination& dest, const TJpegRowWait& waitForRow, ErrorManager& err) {
   jpeg_compress_struct cinfo;
   InitErrors(err);
   cinfo.err = &err.pub;
@@ -251,7 +304,10 @@ bool Encode(const TBitmap& bitmap, int quality, bool progressive, std::vector<st
     return false;
   }
   jpeg_create_compress(&cinfo);
-  jpeg_mem_dest(&cinfo, &buffer, &size);
+  dest.pub.init_destination = InitDestination;
+  dest.pub.empty_output_buffer = EmptyOutput;
+  dest.pub.term_destination = TermDestination;
+  cinfo.dest = &dest.pub;
   cinfo.image_width = static_cast<JDIMENSION>(bitmap.Width());
   cinfo.image_height = static_cast<JDIMENSION>(bitmap.Height());
   cinfo.input_components = 3;
@@ -265,6 +321,10 @@ bool Encode(const TBitmap& bitmap, int quality, bool progressive, std::vector<st
   if (!direct) rgbRow.resize(static_cast<std::size_t>(bitmap.Width()) * 3);
   while (cinfo.next_scanline < cinfo.image_height) {
     int y = static_cast<int>(cinfo.next_scanline);
+    if (waitForRow && !RowReady(waitForRow, y, dest)) {
+      jpeg_destroy_compress(&cinfo);
+      return false;
+    }
     JSAMPROW row;
     if (direct) {
       row = const_cast<JSAMPROW>(bitmap.ScanLine(y));
@@ -281,18 +341,31 @@ bool Encode(const TBitmap& bitmap, int quality, bool progressive, std::vector<st
 
 }  // namespace
 
-std::vector<std::uint8_t> EncodeJpeg(const TBitmap& bitmap, int quality, bool progressive) {
+void EncodeJpeg(const TBitmap& bitmap, int quality, bool progressive, const TJpegSink& sink,
+                const TJpegRowWait& waitForRow) {
   if (bitmap.Empty()) throw EJPEG("Cannot save an empty picture as JPEG");
   std::vector<std::uint8_t> rgbRow;
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
+  auto dest = std::make_unique<Destination>();
+  dest->sink = &sink;
   ErrorManager err;
-  bool ok = Encode(bitmap, quality, progressive, rgbRow, buffer, size, err);
+  err.message[0] = '\0';
+  const bool ok = Encode(bitmap, quality, progressive, rgbRow, *dest, waitForRow, err);
+  if (dest->failure) std::rethrow_exception(dest->failure);
+  if (!ok && err.message[0] != '\0') throw EJPEG(std::string("JPEG error: ") + err.message);
+}
+
+std::vector<std::uint8_t> EncodeJpeg(const TBitmap& bitmap, int quality, bool progressive) {
   std::vector<std::uint8_t> out;
-  if (ok) out.assign(buffer, buffer + size);
-  std::free(buffer);
-  if (!ok) throw EJPEG(std::string("JPEG error: ") + err.message);
+  EncodeJpeg(bitmap, quality, progressive,
+             [&out](std::span<const std::uint8_t> bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); });
   return out;
+}
+
+void SaveJpegFile(const TBitmap& bitmap, const std::filesystem::path& path, int quality, bool progressive) {
+  if (bitmap.Empty()) throw EJPEG("Cannot save an empty picture as JPEG");
+  TAtomicFileWriter file(path);
+  EncodeJpeg(bitmap, quality, progressive, [&file](std::span<const std::uint8_t> bytes) { file.Write(bytes); });
+  file.Commit();
 }
 
 }  // namespace koyomaru

@@ -3,6 +3,8 @@
 // picture with a quality and a progressive flag.
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -26,5 +28,19 @@ class TJPEGImage : public TBitmapGraphic {
 // Encodes `bitmap` (any pixel format).  A quality of 0 counts as 1, as the
 // library treats it; above 100 counts as 100.
 std::vector<std::uint8_t> EncodeJpeg(const TBitmap& bitmap, int quality, bool progressive);
+
+// Takes the encoded bytes a piece at a time, in order.
+using TJpegSink = std::function<void(std::span<const std::uint8_t>)>;
+// Called before row y is read; returns once the row may be read, or false
+// to stop encoding (quietly: the caller knows why).
+using TJpegRowWait = std::function<bool(int y)>;
+
+// The same bytes as above, handed to `sink` as they are made; an exception
+// from the sink or from `waitForRow` stops the encoding and propagates.
+void EncodeJpeg(const TBitmap& bitmap, int quality, bool progressive, const TJpegSink& sink,
+                const TJpegRowWait& waitForRow = {});
+
+// Encodes straight into a new file that replaces `path` when complete.
+void SaveJpegFile(const TBitmap& bitmap, const std::filesystem::path& path, int quality, bool progressive);
 
 }  // namespace koyomaru

@@ -183,6 +183,46 @@ TEST_F(FileIOTest, AProcessKilledMidWriteLeavesTheOldFileAndNothingElse) {
   EXPECT_EQ(Names(), std::vector<std::string>{"killed.bmp"});
 }
 
+// Pieces smaller than, straddling and larger than the writer's buffer.
+TEST_F(FileIOTest, AStreamedFileAppearsWholeOnlyAtCommit) {
+  const fs::path out = dir_ / "streamed.jpg";
+  WriteFileAtomically(out, std::string_view("old"));
+  ::chmod(out.c_str(), 0604);
+  std::string expected;
+  {
+    TAtomicFileWriter writer(out);
+    for (std::size_t size : {std::size_t{1}, std::size_t{100000}, std::size_t{300000}, std::size_t{7},
+                             std::size_t{1} << 20, std::size_t{200000}}) {
+      std::vector<std::uint8_t> piece(size);
+      for (std::size_t i = 0; i < size; ++i) piece[i] = static_cast<std::uint8_t>(expected.size() + i * 7);
+      expected.append(piece.begin(), piece.end());
+      writer.Write(piece);
+      EXPECT_EQ(Contents(out), "old");
+      EXPECT_EQ(Names(), std::vector<std::string>{"streamed.jpg"});
+    }
+    writer.Commit();
+  }
+  EXPECT_EQ(Contents(out), expected);
+  EXPECT_EQ(ModeOf(out) & 07777, 0604u);
+  EXPECT_EQ(Names(), std::vector<std::string>{"streamed.jpg"});
+}
+
+TEST_F(FileIOTest, AStreamedFileLeftUncommittedLeavesNothing) {
+  const fs::path old = dir_ / "old.jpg";
+  WriteFileAtomically(old, std::string_view("old"));
+  {
+    TAtomicFileWriter replacing(old);
+    replacing.Write(std::vector<std::uint8_t>(400000, 1));
+    TAtomicFileWriter creating(dir_ / "new.jpg");
+    creating.Write(std::vector<std::uint8_t>(10, 2));
+  }
+  EXPECT_EQ(Contents(old), "old");
+  EXPECT_EQ(Names(), std::vector<std::string>{"old.jpg"});
+  // Refused at once, before anything is written.
+  fs::create_directories(dir_ / "folder");
+  EXPECT_NE(ErrorOf([&] { TAtomicFileWriter writer(dir_ / "folder"); }).find("not a regular file"), std::string::npos);
+}
+
 TEST_F(FileIOTest, ReadingSaysWhatStandsInsteadOfAFile) {
   fs::create_directories(dir_ / "folder");
   ASSERT_EQ(::mkfifo((dir_ / "holiday.txt").c_str(), 0644), 0);  // nobody writes: opening would wait forever
