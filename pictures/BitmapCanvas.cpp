@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
+#include <mutex>
 
 #include "pictures/GuiApplication.h"
 #include "pictures/PictureError.h"
@@ -38,9 +39,17 @@ QString FontFamilyFor(const std::string& faceName) {
       {"MS PMincho", "IPAPMincho"},      {"ＭＳ 明朝", "IPAMincho"},    {"MS Mincho", "IPAMincho"},
   };
   RequireGuiApplication();
+  // Asking the font database costs a fontconfig query, and a calendar asks
+  // for the same few faces over a hundred times; fonts installed while the
+  // program runs are seen by the next run.
+  static std::mutex mutex;
+  static std::map<std::string, QString> known;
+  const std::lock_guard lock(mutex);
+  if (auto it = known.find(faceName); it != known.end()) return it->second;
   auto twin = twins.find(faceName);
   QString family = twin != twins.end() ? twin->second : ToQString(faceName);
   if (!QFontDatabase::hasFamily(family)) family = QStringLiteral("IPAPGothic");
+  known.emplace(faceName, family);
   return family;
 }
 
