@@ -85,7 +85,31 @@ void TEffectBitmap::StartPluginHost(const TWorkingImageOptions& options) {
   pluginHost_->PictureRegistry = [this](const std::string& extension, const std::string& description, TGraphicClass) {
     formats_.push_back({LowerAscii(extension), description});
   };
+}
+
+// Loading the plug-ins is most of a short run's start, so it waits until a
+// file or the format list needs them.
+void TEffectBitmap::LoadPlugins() const {
+  if (!pluginHost_ || pluginsSearched_) return;
+  pluginsSearched_ = true;
   pluginHost_->Search("*.spi");
+}
+
+const std::vector<TPictureFormat>& TEffectBitmap::Formats() const {
+  LoadPlugins();
+  return formats_;
+}
+
+TSPIs* TEffectBitmap::PluginHost() const {
+  LoadPlugins();
+  return pluginHost_.get();
+}
+
+bool TEffectBitmap::ReadsItself(const std::filesystem::path& path) {
+  const std::string ext = LowerExtension(path);
+  for (const ReaderRow& row : ReaderTable())
+    if (ext == row.extension) return true;
+  return false;
 }
 
 TEffectBitmap::~TEffectBitmap() = default;
@@ -101,6 +125,7 @@ void TEffectBitmap::LoadFromFile(const std::filesystem::path& path) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return;
   RequireReadableFile(path);  // a folder or a FIFO gets its own message, before any reader
+  if (!ReadsItself(path)) LoadPlugins();
   std::unique_ptr<TGraphic> reader = CreateReader(path);
   if (OnProgress) reader->OnProgress = OnProgress;
   reader->LoadFromFile(path);

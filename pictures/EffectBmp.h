@@ -47,8 +47,8 @@ class TClipboardTarget {
 // What a working image does about picture plug-ins.
 struct TWorkingImageOptions {
   // Starts the process's plug-in host (there is only one; a second
-  // working image asking for it gets ESPIMultipleHosts) and lists the
-  // plug-ins' formats.  Without it the image reads its own formats, and
+  // working image asking for it gets ESPIMultipleHosts); the plug-ins
+  // are loaded when first needed.  Without it the image reads its own formats, and
   // other files through whatever host already runs.
   bool StartPluginHost = true;
   // The user's plug-in folder, searched before the program's own; empty
@@ -87,22 +87,29 @@ class TEffectBitmap {
   TBitmap& Bitmap() { return bitmap_; }
   const TBitmap& Bitmap() const { return bitmap_; }
 
-  // The picture-format registry, in registry order.
-  const std::vector<TPictureFormat>& Formats() const { return formats_; }
+  // The picture-format registry, in registry order.  The plug-ins are
+  // loaded by the first call to this, PluginHost() or a load that needs them.
+  const std::vector<TPictureFormat>& Formats() const;
   // The plug-in host this image started, or nullptr.
-  TSPIs* PluginHost() const { return pluginHost_.get(); }
+  TSPIs* PluginHost() const;
 
   TNotifyEvent OnChange;
   TProgressEvent OnProgress;
 
   // The reader for a file name's extension (case ignored).
   static std::unique_ptr<TGraphic> CreateReader(const std::filesystem::path& path);
+  // True when CreateReader gives one of the image's own readers, not a
+  // plug-in's.
+  static bool ReadsItself(const std::filesystem::path& path);
 
  private:
   void Changed();
   void StartPluginHost(const TWorkingImageOptions& options);
+  void LoadPlugins() const;
 
-  std::vector<TPictureFormat> formats_;
+  // Filled in by the plug-in host's registry as it loads the plug-ins.
+  mutable std::vector<TPictureFormat> formats_;
+  mutable bool pluginsSearched_ = false;
   TBitmap bitmap_;
   // Declared last: destroyed first, releasing the plug-in libraries.
   std::unique_ptr<TSPIs> pluginHost_;

@@ -56,6 +56,21 @@ class ShippedPlugins : public testing::ScratchFolder {
   std::optional<TEffectBitmap> working_;
 };
 
+// Loading the plug-ins is most of a short run's start: a picture the
+// program reads itself loads none, the first plug-in format loads them all.
+TEST_F(ShippedPlugins, PluginsAreLoadedOnlyWhenAFileNeedsThem) {
+  TBitmap small;
+  small.SetSize(2, 2, 24);
+  small.SaveToFile(Folder("pictures") / "small.bmp");
+  working_->LoadFromFile(Folder("pictures") / "small.bmp");
+  ASSERT_NE(TSPIs::Instance(), nullptr);
+  EXPECT_EQ(TSPIs::Instance()->Count(), 0);
+  const std::vector<std::uint8_t> gif = EncodeGif(8, 12, FourColours(), {Frame(0, 0, 8, 12, -1, false, 1)});
+  working_->LoadFromFile(Write("still.gif", gif));
+  EXPECT_EQ(working_->Width(), 8);
+  EXPECT_EQ(TSPIs::Instance()->Count(), 3);
+}
+
 TEST_F(ShippedPlugins, GifGivesItsFirstImageWithThePalette) {
   // The first image is transparent, interlaced and smaller than the screen;
   // a second image must not show.
@@ -169,8 +184,8 @@ TEST_F(ShippedPlugins, FormatsListThePluginExtensionsAfterTheBuiltIns) {
   Install("d_multi", susie);
   Install("e_archive", susie);
   SetSusieFolder(susie);
-  // The host searches when the working image is created, in the folder the
-  // registry file names.
+  // The host searches, when first needed, in the folder the registry file
+  // names.
   working_.reset();
   working_.emplace(UserWorkingImageOptions());
   std::vector<std::string> lines;
