@@ -1,10 +1,10 @@
 #include "app/Batch.h"
+#include "app/BatchCommands.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
-#include <future>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -17,14 +17,14 @@
 #include "app/SettingsLocation.h"
 #include "engine/FileIO.h"
 #include "engine/LunarCalendar.h"
-#include "pictures/BitmapCanvas.h"
 #include "pictures/EffectBmp.h"
-#include "pictures/GuiApplication.h"
 #include "pictures/Jpeg.h"
 #include "pictures/PictureError.h"
 #include "pictures/png/PngGraphic.h"
 
 namespace koyomaru {
+
+namespace fs = std::filesystem;
 
 const char* const kBatchUsage =
     "usage: koyomaru [PICTURE]\n"
@@ -40,25 +40,6 @@ const char* const kBatchUsage =
     "-- ends the options, for names that begin with -.\n";
 
 namespace {
-
-namespace fs = std::filesystem;
-
-enum class Command { Help, Version, Render, Layout, Convert, Formats, Almanac };
-
-struct Options {
-  Command command = Command::Help;
-  std::string in, out, settings;
-  std::optional<std::string> memo;
-  std::optional<std::chrono::year_month> month;
-  int quality = 90;
-  bool progressive = false;
-  int almanacYear = 0;
-  std::optional<unsigned> almanacMonth;  // none: the whole year
-};
-
-struct UsageError {
-  std::string message;
-};
 
 std::optional<int> ParseInt(std::string_view text) {
   int value = 0;
@@ -173,7 +154,20 @@ Options Parse(const std::vector<std::string>& args) {
   return o;
 }
 
-enum class OutputType { Bmp, Jpeg, Png };
+int Convert(const Options& o, std::ostream& err) {
+  TEffectBitmap image(UserWorkingImageOptions());
+  LoadPicture(image, o.in, err);
+  SavePicture(image.Bitmap(), o.out, o);
+  return kBatchOk;
+}
+
+int Formats(std::ostream& out) {
+  TEffectBitmap image(UserWorkingImageOptions());
+  for (const TPictureFormat& f : image.Formats()) out << f.Extension << '\t' << f.Description << '\n';
+  return kBatchOk;
+}
+
+}  // namespace
 
 std::optional<OutputType> OutputTypeOf(const fs::path& path) {
   std::string ext = LowerExtension(path);
@@ -211,50 +205,6 @@ void LoadPicture(TEffectBitmap& image, const std::string& in, std::ostream& err)
   image.LoadFromFile(in);
 }
 
-int Convert(const Options& o, std::ostream& err) {
-  TEffectBitmap image(UserWorkingImageOptions());
-  LoadPicture(image, o.in, err);
-  SavePicture(image.Bitmap(), o.out, o);
-  return kBatchOk;
-}
-
-// Records every text a drawing puts on the canvas, as the layout listing
-// prints it; draws nothing itself.
-class TLayoutCanvas : public Canvas {
- public:
-  TLayoutCanvas(Canvas& measure, std::ostream& out) : measure_(measure), out_(out) {}
-  void SetFont(const TFont& font) override { measure_.SetFont(font); }
-  const TFont& Font() const override { return measure_.Font(); }
-  void SetFontSize(int points) override { measure_.SetFontSize(points); }
-  void SetFontColor(TColor color) override { measure_.SetFontColor(color); }
-  void SetFontStyle(int style) override { measure_.SetFontStyle(style); }
-  void SetBrushStyle(TBrushStyle style) override { measure_.SetBrushStyle(style); }
-  void SetBrushColor(TColor color) override { measure_.SetBrushColor(color); }
-  int TextWidth(std::string_view text) override { return measure_.TextWidth(text); }
-  int TextHeight(std::string_view text) override { return measure_.TextHeight(text); }
-  void TextOut(int x, int y, std::string_view text) override {
-    if (text.empty()) return;
-    out_ << x << '\t' << y << '\t' << Font().Size << '\t' << Font().Color << '\t' << TextWidth(text) << '\t'
-         << TextHeight(text) << '\t' << text << '\n';
-  }
-
- private:
-  Canvas& measure_;
-  std::ostream& out_;
-};
-
-void PrintMeasures(std::ostream& out, const TCalendarMeasures& m) {
-  out << "# cellWidth=" << m.cellWidth << " dayHeight=" << m.dayHeight << " headingHeight=" << m.headingHeight
-      << " weekdayHeight=" << m.weekdayHeight << " smallHeight=" << m.smallHeight << " rowHeight=" << m.rowHeight
-      << " calendarWidth=" << m.calendarWidth << " gridTop=" << m.gridTop << '\n';
-}
-
-// Everything a drawing takes from where the settings live.
-struct DrawingInputs {
-  TSettings settings;
-  DayList holidays, schedules;
-};
-
 DrawingInputs ReadDrawingInputs(const Options& o) {
   const auto today = LocalToday();
   TSettingsLocation location = DefaultSettingsLocation();
@@ -277,58 +227,18 @@ DrawingInputs ReadDrawingInputs(const Options& o) {
 
 std::chrono::year_month_day MonthToDraw(const TSettings& s) { return s.MonthToDraw(LocalToday()) / 1; }
 
-// Decoding a large picture and starting the font machinery (fontconfig,
-// the font files) are independent, so they run side by side.  main made
-// the application object before the second thread starts.
-void LoadPictureWhileFontsStart(TEffectBitmap& image, const std::string& in, const TFont& font,
-                                std::ostream& err) {
-  RequireGuiApplication();
-  auto loading = std::async(std::launch::async, [&] { LoadPicture(image, in, err); });
-  QFontMetrics(MakeQFont(font)).height();
-  loading.get();
-}
-
-int Render(const Options& o, std::ostream& err) {
-  if (o.memo && o.memo->empty()) throw UsageError{"メモがありません"};
-  DrawingInputs in = ReadDrawingInputs(o);
-  TEffectBitmap image(UserWorkingImageOptions());
-  LoadPictureWhileFontsStart(image, o.in, o.memo ? in.settings.MemoFont : in.settings.CalendarFont, err);
-  LimitPositions(in.settings, image.Width(), image.Height());
-  TBitmapCanvas canvas(image.Bitmap());
-  if (o.memo)
-    DrawMemo(canvas, in.settings, *o.memo);
-  else
-    DrawCalendar(canvas, in.settings, MonthToDraw(in.settings), in.holidays, in.schedules);
-  SavePicture(image.Bitmap(), o.out, o);
-  return kBatchOk;
-}
-
-int Layout(const Options& o, std::ostream& out, std::ostream& err) {
-  DrawingInputs in = ReadDrawingInputs(o);
-  TEffectBitmap image(UserWorkingImageOptions());
-  if (!o.in.empty()) {
-    LoadPicture(image, o.in, err);
-    LimitPositions(in.settings, image.Width(), image.Height());
-  } else {
-    image.Bitmap().SetSize(1, 1, 24);  // text is measured, never drawn
-  }
-  TBitmapCanvas measure(image.Bitmap());
-  TLayoutCanvas canvas(measure, out);
-  DrawCalendar(canvas, in.settings, MonthToDraw(in.settings), in.holidays, in.schedules,
-               [&out](const TCalendarMeasures& m) { PrintMeasures(out, m); });
-  return kBatchOk;
-}
-
-int Formats(std::ostream& out) {
-  TEffectBitmap image(UserWorkingImageOptions());
-  for (const TPictureFormat& f : image.Formats()) out << f.Extension << '\t' << f.Description << '\n';
-  return kBatchOk;
-}
-
-}  // namespace
-
 bool IsBatchCommand(const std::vector<std::string>& args) {
   return !args.empty() && args[0].size() > 1 && args[0][0] == '-';
+}
+
+bool BatchNeedsQt(const std::vector<std::string>& args) {
+  try {
+    const Options o = Parse(args);
+    return o.command == Command::Render || o.command == Command::Layout ||
+           (o.command == Command::Convert && TEffectBitmap::ReadsWithQt(o.in));
+  } catch (const UsageError&) {
+    return false;
+  }
 }
 
 int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -347,8 +257,8 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
       case Command::Version: out << "koyomaru " << kVersion << "\n"; return kBatchOk;
       case Command::Convert: return Convert(o, err);
       case Command::Formats: return Formats(out);
-      case Command::Render: return Render(o, err);
-      case Command::Layout: return Layout(o, out, err);
+      case Command::Render:
+      case Command::Layout: return RunTextCommand(o, out, err);
       case Command::Almanac: WriteAlmanac(out, o.almanacYear, o.almanacMonth); return kBatchOk;
     }
   } catch (const UsageError& e) {

@@ -13,6 +13,10 @@ enum BatchExit { kBatchOk = 0, kBatchPictureError = 1, kBatchUsageError = 2 };
 // True when the arguments ask for the batch mode rather than the windows.
 bool IsBatchCommand(const std::vector<std::string>& args);
 
+// True when the command draws or measures text, or reads a picture through
+// Qt (an icon); the rest run without loading Qt.
+bool BatchNeedsQt(const std::vector<std::string>& args);
+
 // Runs the batch command in `args` (without the program name) and returns
 // the exit status.  Results go to `out`, messages to `err`.
 int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

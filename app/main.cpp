@@ -1,39 +1,64 @@
-#include <QApplication>
-#include <QGuiApplication>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/Batch.h"
-#include "app/windows/Desktop.h"
-#include "pictures/GuiApplication.h"
+#include "app/BatchCommands.h"
+#include "app/BuildInfo.h"
+#include "engine/Paths.h"
+#include "pictures/Icon.h"
+
+// The koyomaru command.  Converting pictures, listing formats and the
+// almanac run here, without Qt, so they start in a moment; the windows and
+// the commands that draw text run in koyomaru-qt, which this program
+// becomes through exec, under its own name and with its own arguments.
+
+namespace koyomaru {
+
+std::unique_ptr<TGraphic> MakeIconReader() { throw std::logic_error("icons are read by koyomaru-qt"); }
+
+int RunTextCommand(const Options&, std::ostream&, std::ostream&) {
+  throw std::logic_error("text is drawn by koyomaru-qt");
+}
 
 namespace {
 
-// Batch commands open no window: they must work without a display, whatever
-// platform the session names, and need only the font engine.
-int RunBatchCommand(int argc, char** argv, const std::vector<std::string>& args) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QGuiApplication application(argc, argv);
-  return koyomaru::RunBatch(args, std::cout, std::cerr);
+namespace fs = std::filesystem;
+
+// Installed, koyomaru-qt lives in the private program folder; in a build
+// tree, beside this program.
+fs::path QtProgram(const fs::path& self) {
+  const fs::path folder = self.parent_path();
+  const fs::path installed = (folder / kQtProgramFromExecutable).lexically_normal();
+  std::error_code ec;
+  if (fs::is_regular_file(installed, ec)) return installed;
+  return folder / "koyomaru-qt";
 }
 
-int RunWindows(int argc, char** argv, const std::vector<std::string>& args) {
-  // Without a display QApplication would abort; say what works instead.
-  if (!koyomaru::HasDisplay()) {
-    std::cerr << koyomaru::kNoDisplayMessage;
-    return 1;
-  }
-  QApplication application(argc, argv);
-  return koyomaru::RunDesktop(application, args);
+int RunQtProgram(char** argv) {
+  const fs::path self = ExecutablePath();
+  const fs::path program = QtProgram(self);
+  // Settings, history and plug-ins are found from the command's place.
+  ::setenv(kExecutableVariable, self.c_str(), 1);
+  ::execv(program.c_str(), argv);
+  std::cerr << "koyomaru: cannot start " << program.string() << ": " << std::strerror(errno) << "\n";
+  return 127;
 }
 
 }  // namespace
+}  // namespace koyomaru
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  koyomaru::QuietenRuntimeFolderWarning();
-  if (koyomaru::IsBatchCommand(args)) return RunBatchCommand(argc, argv, args);
-  return RunWindows(argc, argv, args);
+  if (koyomaru::IsBatchCommand(args) && !koyomaru::BatchNeedsQt(args))
+    return koyomaru::RunBatch(args, std::cout, std::cerr);
+  return koyomaru::RunQtProgram(argv);
 }

@@ -11,6 +11,7 @@ namespace koyomaru {
 namespace fs = std::filesystem;
 
 fs::path ExecutablePath() {
+  if (const char* command = std::getenv(kExecutableVariable); command && command[0] == '/') return command;
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   return ec ? fs::path() : exe;

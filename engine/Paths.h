@@ -8,7 +8,11 @@
 namespace koyomaru {
 
 // The full path of the running executable; empty when it cannot be found.
+// For koyomaru-qt started by the koyomaru command, the command's path,
+// which it passes in kExecutableVariable: settings, history and plug-ins
+// are found from there.
 std::filesystem::path ExecutablePath();
+inline constexpr const char* kExecutableVariable = "KOYOMARU_EXECUTABLE";
 
 // The user's configuration root: $XDG_CONFIG_HOME when absolute (the XDG
 // rules ignore a relative one), else HOME/.config.  Nothing when neither

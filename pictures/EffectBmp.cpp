@@ -42,7 +42,7 @@ const std::vector<ReaderRow>& ReaderTable() {
       {".mag", Make<TMAGImage>},
       {".rgb", Make<TQ0Bitmap>},
       {".q0", Make<TQ0Bitmap>},
-      {".ico", Make<TIcon>},
+      {".ico", MakeIconReader},
   };
   return table;
 }
@@ -53,8 +53,6 @@ const std::vector<ReaderRow>& ReaderTable() {
 constexpr std::string_view kOwnFormats = "bmp,jpg,jpeg,rgb,q0,mag,ico";
 
 }  // namespace
-
-std::string LowerExtension(const std::filesystem::path& path) { return LowerAscii(path.extension().string()); }
 
 TEffectBitmap::TEffectBitmap(const TWorkingImageOptions& options)
     : formats_{{"wmf", "メタファイル"},
@@ -104,6 +102,8 @@ TSPIs* TEffectBitmap::PluginHost() const {
   LoadPlugins();
   return pluginHost_.get();
 }
+
+bool TEffectBitmap::ReadsWithQt(const std::filesystem::path& path) { return LowerExtension(path) == ".ico"; }
 
 bool TEffectBitmap::ReadsItself(const std::filesystem::path& path) {
   const std::string ext = LowerExtension(path);

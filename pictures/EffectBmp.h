@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/AsciiText.h"
 #include "pictures/Bitmap.h"
 #include "pictures/Graphic.h"
 #include "pictures/spi/SPIs.h"
@@ -101,6 +102,8 @@ class TEffectBitmap {
   // True when CreateReader gives one of the image's own readers, not a
   // plug-in's.
   static bool ReadsItself(const std::filesystem::path& path);
+  // True for the files read through Qt's image plug-ins (icons).
+  static bool ReadsWithQt(const std::filesystem::path& path);
 
  private:
   void Changed();
@@ -116,6 +119,6 @@ class TEffectBitmap {
 };
 
 // The extension of a file name with its dot, in lower case ("" when none).
-std::string LowerExtension(const std::filesystem::path& path);
+inline std::string LowerExtension(const std::filesystem::path& path) { return LowerAscii(path.extension().string()); }
 
 }  // namespace koyomaru

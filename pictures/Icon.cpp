@@ -179,4 +179,6 @@ void TIcon::LoadFromBytes(std::span<const std::uint8_t> bytes) {
   bitmap_ = IsPng(entry.bytes) ? DecodePngEntry(entry.bytes) : DecodeDibEntry(entry.bytes);
 }
 
+std::unique_ptr<TGraphic> MakeIconReader() { return std::make_unique<TIcon>(); }
+
 }  // namespace koyomaru

@@ -192,6 +192,30 @@ TEST_F(BatchTest, VersionNamesTheProgramAndItsVersion) {
   EXPECT_TRUE(r.err.empty());
 }
 
+// The koyomaru command keeps these to itself; a wrong "false" would send a
+// drawing to the half without the font engine.
+TEST_F(BatchTest, OnlyTextAndIconsNeedQt) {
+  struct Case {
+    std::vector<std::string> args;
+    bool needsQt;
+  };
+  const Case cases[] = {
+      {{"--render", "in.jpg", "-o", "out.jpg"}, true},
+      {{"--render", "in.bmp", "-o", "out.png", "--memo", "x"}, true},
+      {{"--render", "--layout"}, true},
+      {{"--convert", "in.ICO", "out.png"}, true},
+      {{"--convert", "in.jpg", "out.png"}, false},
+      {{"--convert", "in.gif", "out.bmp"}, false},
+      {{"--formats"}, false},
+      {{"--almanac", "2026"}, false},
+      {{"--version"}, false},
+      {{"--help"}, false},
+      {{"--render", "in.jpg"}, false},  // a usage error, reported without Qt
+      {{"--bogus"}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BatchNeedsQt(c.args), c.needsQt) << c.args[0] << " " << c.args.size();
+}
+
 // A settings file in CP932 with a calendar at a known place, and lists
 // beside it.
 class RenderTest : public BatchTest {

@@ -39,7 +39,7 @@ for png in "$usr"/share/icons/hicolor/*x*/apps/koyomaru.png; do
 done
 
 # Nothing in the installed program points back into the build.
-if readelf -d "$usr/bin/koyomaru" "$usr"/lib/koyomaru/spi/*.spi | grep -E 'RPATH|RUNPATH' | grep -q "$build"; then
+if readelf -d "$usr/bin/koyomaru" "$usr/libexec/koyomaru/koyomaru-qt" "$usr"/lib/koyomaru/spi/*.spi | grep -E 'RPATH|RUNPATH' | grep -q "$build"; then
   fail "installed binaries keep a search path into the build"
 fi
 
@@ -49,6 +49,10 @@ formats=$("$usr/bin/koyomaru" --formats) || fail "--formats failed"
 for ext in gif tiff tif webp png mag q0; do
   grep -q "^$ext	" <<<"$formats" || fail "--formats lacks $ext"
 done
+
+# The commands that draw text run in koyomaru-qt, found from the command.
+layout=$(QT_QPA_PLATFORM=offscreen "$usr/bin/koyomaru" --render --layout --month 2026-12) || fail "--render --layout failed"
+grep -q '^# cellWidth=' <<<"$layout" || fail "--render --layout printed no measures"
 
 if ((failures)); then
   echo "$failures check(s) failed"

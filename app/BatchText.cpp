@@ -1,0 +1,94 @@
+#include <QFontMetrics>
+#include <future>
+#include <iostream>
+
+#include "app/Batch.h"
+#include "app/BatchCommands.h"
+#include "app/Drawing.h"
+#include "app/SettingsLocation.h"
+#include "pictures/BitmapCanvas.h"
+#include "pictures/GuiApplication.h"
+
+namespace koyomaru {
+namespace {
+
+// Records every text a drawing puts on the canvas, as the layout listing
+// prints it; draws nothing itself.
+class TLayoutCanvas : public Canvas {
+ public:
+  TLayoutCanvas(Canvas& measure, std::ostream& out) : measure_(measure), out_(out) {}
+  void SetFont(const TFont& font) override { measure_.SetFont(font); }
+  const TFont& Font() const override { return measure_.Font(); }
+  void SetFontSize(int points) override { measure_.SetFontSize(points); }
+  void SetFontColor(TColor color) override { measure_.SetFontColor(color); }
+  void SetFontStyle(int style) override { measure_.SetFontStyle(style); }
+  void SetBrushStyle(TBrushStyle style) override { measure_.SetBrushStyle(style); }
+  void SetBrushColor(TColor color) override { measure_.SetBrushColor(color); }
+  int TextWidth(std::string_view text) override { return measure_.TextWidth(text); }
+  int TextHeight(std::string_view text) override { return measure_.TextHeight(text); }
+  void TextOut(int x, int y, std::string_view text) override {
+    if (text.empty()) return;
+    out_ << x << '\t' << y << '\t' << Font().Size << '\t' << Font().Color << '\t' << TextWidth(text) << '\t'
+         << TextHeight(text) << '\t' << text << '\n';
+  }
+
+ private:
+  Canvas& measure_;
+  std::ostream& out_;
+};
+
+void PrintMeasures(std::ostream& out, const TCalendarMeasures& m) {
+  out << "# cellWidth=" << m.cellWidth << " dayHeight=" << m.dayHeight << " headingHeight=" << m.headingHeight
+      << " weekdayHeight=" << m.weekdayHeight << " smallHeight=" << m.smallHeight << " rowHeight=" << m.rowHeight
+      << " calendarWidth=" << m.calendarWidth << " gridTop=" << m.gridTop << '\n';
+}
+
+// Decoding a large picture and starting the font machinery (fontconfig,
+// the font files) are independent, so they run side by side.  main made
+// the application object before the second thread starts.
+void LoadPictureWhileFontsStart(TEffectBitmap& image, const std::string& in, const TFont& font,
+                                std::ostream& err) {
+  RequireGuiApplication();
+  auto loading = std::async(std::launch::async, [&] { LoadPicture(image, in, err); });
+  QFontMetrics(MakeQFont(font)).height();
+  loading.get();
+}
+
+int Render(const Options& o, std::ostream& err) {
+  if (o.memo && o.memo->empty()) throw UsageError{"メモがありません"};
+  DrawingInputs in = ReadDrawingInputs(o);
+  TEffectBitmap image(UserWorkingImageOptions());
+  LoadPictureWhileFontsStart(image, o.in, o.memo ? in.settings.MemoFont : in.settings.CalendarFont, err);
+  LimitPositions(in.settings, image.Width(), image.Height());
+  TBitmapCanvas canvas(image.Bitmap());
+  if (o.memo)
+    DrawMemo(canvas, in.settings, *o.memo);
+  else
+    DrawCalendar(canvas, in.settings, MonthToDraw(in.settings), in.holidays, in.schedules);
+  SavePicture(image.Bitmap(), o.out, o);
+  return kBatchOk;
+}
+
+int Layout(const Options& o, std::ostream& out, std::ostream& err) {
+  DrawingInputs in = ReadDrawingInputs(o);
+  TEffectBitmap image(UserWorkingImageOptions());
+  if (!o.in.empty()) {
+    LoadPicture(image, o.in, err);
+    LimitPositions(in.settings, image.Width(), image.Height());
+  } else {
+    image.Bitmap().SetSize(1, 1, 24);  // text is measured, never drawn
+  }
+  TBitmapCanvas measure(image.Bitmap());
+  TLayoutCanvas canvas(measure, out);
+  DrawCalendar(canvas, in.settings, MonthToDraw(in.settings), in.holidays, in.schedules,
+               [&out](const TCalendarMeasures& m) { PrintMeasures(out, m); });
+  return kBatchOk;
+}
+
+}  // namespace
+
+int RunTextCommand(const Options& o, std::ostream& out, std::ostream& err) {
+  return o.command == Command::Layout ? Layout(o, out, err) : Render(o, err);
+}
+
+}  // namespace koyomaru
