@@ -43,7 +43,8 @@ measure() {
   local -n secs=$1 rss=$2
   shift 2
   local out
-  out=$({ /usr/bin/time -f '%e %M' "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -1)
+  /usr/bin/time -o "$dir/time" -f '%e %M' "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+  out=$(tail -1 "$dir/time")
   secs+=("${out% *}")
   rss+=("${out#* }")
 }
@@ -52,7 +53,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 
 seq_t=() seq_m=() pipe_t=() pipe_m=() ko_t=() ko_m=() im_t=() im_m=()
 for ((i = 0; i < runs; i++)); do
-  measure seq_t seq_m bash -c 'djpeg -bmp "$1" >"$2/plain.bmp" && cjpeg -quality 90 "$2/plain.bmp" >"$2/plain.jpg"' - "$in" "$dir"
+  measure seq_t seq_m bash -c 'djpeg "$1" >"$2/plain.ppm" && cjpeg -quality 90 "$2/plain.ppm" >"$2/plain.jpg"' - "$in" "$dir"
   measure pipe_t pipe_m bash -c 'djpeg "$1" | cjpeg -quality 90 >"$2/pipe.jpg"' - "$in" "$dir"
   measure ko_t ko_m "${render[@]}"
   measure im_t im_m "${magick_draw[@]}"
@@ -75,7 +76,8 @@ printf '  ImageMagick          %6.2f s  koyomaru is %s x ImageMagick, max RSS %s
 "$magick" -size 32x32 gradient:red-blue -quality 90 "$dir/small.jpg"
 cpu_ms() {
   local n=200 out
-  out=$({ /usr/bin/time -f '%U %S' bash -c 'for ((i = 0; i < $0; i++)); do "$@" >/dev/null; done' "$n" "$@"; } 2>&1 | tail -1)
+  /usr/bin/time -o "$dir/time" -f '%U %S' bash -c 'for ((i = 0; i < $0; i++)); do "$@" >/dev/null; done' "$n" "$@"
+  out=$(tail -1 "$dir/time")
   awk -v u="${out% *}" -v s="${out#* }" -v n="$n" 'BEGIN {printf "%.2f", (u + s) * 1000 / n}'
 }
 base=$(cpu_ms /bin/true)
