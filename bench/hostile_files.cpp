@@ -121,6 +121,9 @@ int main(int argc, char** argv) {
   Save("jpeg_16384sq_99_scans.jpg", RepeatLastScan(FlatJpeg(16384, 16384, true, 1, dcThenAc), 97));
   Save("jpeg_16384sq_progressive_colour.jpg", FlatJpeg(16384, 16384, true, 3));
   Save("jpeg_16384sq_baseline_colour.jpg", FlatJpeg(16384, 16384, false, 3));
+  // Turned by their Exif orientation: upside down, and a quarter.
+  Save("jpeg_16384sq_exif_upside_down.jpg", WithExifOrientation(FlatJpeg(16384, 16384, false, 3), 3));
+  Save("jpeg_16384sq_exif_quarter_turn.jpg", WithExifOrientation(FlatJpeg(16384, 16384, false, 3), 6));
   Save("webp_16383sq_lossless.webp", FlatLosslessWebp(16383, 16383));
   // Settings beside which the lists lie: a memo list after 9 MB of junk.
   fs::create_directories(folder / "junk_ini");
