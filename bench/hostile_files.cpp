@@ -131,6 +131,12 @@ int main(int argc, char** argv) {
   fs::create_directories(folder / "empty_lines");
   Save("empty_lines/koyomaru.ini", std::string("[Calendar]\r\n"));
   Save("empty_lines/holiday.txt", std::string(9900000, '\n'));
+  // Every line an entry: the most a list can really hold in 10 MB.
+  fs::create_directories(folder / "entry_lines");
+  Save("entry_lines/koyomaru.ini", std::string("[Calendar]\r\n"));
+  std::string entries;
+  for (int i = 0; i < 1650000; ++i) entries += "0101x\n";
+  Save("entry_lines/holiday.txt", entries);
   fs::create_directories(folder / "huge_memo");
   koyomaru::TBitmap small;
   small.SetSize(640, 480, 24);
