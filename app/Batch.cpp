@@ -215,8 +215,9 @@ DrawingInputs ReadDrawingInputs(const Options& o) {
   }
   DrawingInputs in;
   in.settings = LoadSettingsFile(location.IniFile, today);
-  in.holidays = DayList::LoadFromFile(location.HolidayFile());
-  in.schedules = DayList::LoadFromFile(location.ScheduleFile());
+  // Drawn only, never written back: the entries are enough.
+  in.holidays = DayList::LoadEntriesFromFile(location.HolidayFile());
+  in.schedules = DayList::LoadEntriesFromFile(location.ScheduleFile());
   if (o.month) {
     in.settings.UseToday = true;
     in.settings.Year = static_cast<int>(o.month->year());

@@ -12,6 +12,7 @@
 #include "pictures/png/PngGraphic.h"
 #include "tests/support/HostileFiles.h"
 #include "tests/support/HostileText.h"
+#include "tests/support/MagEncoder.h"
 
 namespace {
 
@@ -89,6 +90,23 @@ Bytes FlatLosslessWebp(int width, int height) {
   return bytes;
 }
 
+// A 256-colour MAG of `side` x `side`: one line of pixels, then every unit
+// copied from the line above, so that 16384 x 16384 decodes from 8 MB.
+Bytes CopiedMag(std::uint16_t side) {
+  MagGeometry g;
+  g.colors256 = true;
+  g.rightX = g.bottomY = static_cast<std::uint16_t>(side - 1);
+  const std::size_t flagBytesPerLine = static_cast<std::size_t>(g.Width()) / 4;
+  MagStreams streams;
+  streams.flagA.assign((static_cast<std::size_t>(g.Height()) * flagBytesPerLine + 7) / 8, 0);
+  // Line 1 changes every flag byte to "one line up" for both units.
+  std::fill_n(streams.flagA.begin() + static_cast<std::ptrdiff_t>(flagBytesPerLine / 8), flagBytesPerLine / 8, 0xFF);
+  streams.flagB.assign(flagBytesPerLine, 0x44);
+  streams.pixels.resize(static_cast<std::size_t>(g.Width()));
+  for (std::size_t i = 0; i < streams.pixels.size(); ++i) streams.pixels[i] = static_cast<std::uint8_t>(i);
+  return AssembleMag(g, MagTestPalette(256), streams).bytes;
+}
+
 // A PNG of zeros as large as the limits allow: legitimate, and about a
 // megabyte.
 Bytes FlatPng(int width, int height) {
@@ -114,6 +132,11 @@ int main(int argc, char** argv) {
   Save("png_16384sq_zeros.png", FlatPng(16384, 16384));
   Save("q0_3_bytes.q0", Bytes{1, 2, 3});
   Save("q0_3_bytes.fal", std::string("F_ALL\n16000 16000 0 0\n"));
+  // Small pictures whose side files end in 9.9 MB of empty lines.
+  Save("q0_side_file_of_empty_lines.q0", Bytes(3 * 64 * 64));
+  Save("q0_side_file_of_empty_lines.fal", "F_ALL\n64 64 0 0\n" + std::string(9900000, '\n'));
+  Save("rgb_side_file_of_empty_lines.rgb", Bytes(3 * 64 * 64));
+  Save("rgb_side_file_of_empty_lines.ipr", "64 64 \n" + std::string(9900000, '\n'));
   // Consistent repeated scans: the DC scan, then the whole AC band again
   // and again; beyond the limit, and just below it at the largest size.
   const std::vector<JpegScan> dcThenAc = {{0, 0, 0, 0}, {1, 63, 0, 0}};
@@ -121,13 +144,26 @@ int main(int argc, char** argv) {
   Save("jpeg_16384sq_99_scans.jpg", RepeatLastScan(FlatJpeg(16384, 16384, true, 1, dcThenAc), 97));
   Save("jpeg_16384sq_progressive_colour.jpg", FlatJpeg(16384, 16384, true, 3));
   Save("jpeg_16384sq_baseline_colour.jpg", FlatJpeg(16384, 16384, false, 3));
+  // Turned by their Exif orientation: upside down, and a quarter.
+  Save("jpeg_16384sq_exif_upside_down.jpg", WithExifOrientation(FlatJpeg(16384, 16384, false, 3), 3));
+  Save("jpeg_16384sq_exif_quarter_turn.jpg", WithExifOrientation(FlatJpeg(16384, 16384, false, 3), 6));
   Save("webp_16383sq_lossless.webp", FlatLosslessWebp(16383, 16383));
+  MagGeometry hugeMag;
+  hugeMag.rightX = hugeMag.bottomY = 65535;
+  Save("mag_65536sq_header_only.mag", AssembleMag(hugeMag, MagTestPalette(256), {}).bytes);
+  Save("mag_16384sq_copied_lines.mag", CopiedMag(16384));
   // Settings beside which the lists lie: a memo list after 9 MB of junk.
   fs::create_directories(folder / "junk_ini");
   Save("junk_ini/koyomaru.ini", IniWithJunkBeforeMemo(600000, 4096));
   fs::create_directories(folder / "empty_lines");
   Save("empty_lines/koyomaru.ini", std::string("[Calendar]\r\n"));
   Save("empty_lines/holiday.txt", std::string(9900000, '\n'));
+  // Every line an entry: the most a list can really hold in 10 MB.
+  fs::create_directories(folder / "entry_lines");
+  Save("entry_lines/koyomaru.ini", std::string("[Calendar]\r\n"));
+  std::string entries;
+  for (int i = 0; i < 1650000; ++i) entries += "0101x\n";
+  Save("entry_lines/holiday.txt", entries);
   fs::create_directories(folder / "huge_memo");
   koyomaru::TBitmap small;
   small.SetSize(640, 480, 24);

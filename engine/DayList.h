@@ -1,7 +1,8 @@
 #pragma once
 // The holiday and schedule lists: recurring days, one line each, "MMDD"
 // followed directly by the title.  Every line is kept as it was read, entry
-// or not, and written back in order.
+// or not, and written back in order; only what merely draws the lists reads
+// their entries alone.
 
 #include <filesystem>
 #include <string>
@@ -23,6 +24,12 @@ struct DayList {
 
   // A missing file is an empty list; any other failure raises EFileError.
   static DayList LoadFromFile(const std::filesystem::path& path);
+
+  // Only the lines that begin with four digits, the only ones a day can
+  // match: every lookup finds what it finds in the whole list, and empty or
+  // junk lines cost nothing.  For drawing; such a list is never written.
+  static DayList ParseEntries(std::string_view cp932);
+  static DayList LoadEntriesFromFile(const std::filesystem::path& path);
   // Replaces the file only once the new one is complete (EFileError).
   void SaveToFile(const std::filesystem::path& path) const;
 

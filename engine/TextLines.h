@@ -1,15 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
-#include <vector>
 
 namespace koyomaru {
 
-// Splits a text file's contents into lines at CR LF, CR and LF, as the
-// Windows text lists do.  A final line end does not start an empty line.
-std::vector<std::string_view> SplitLines(std::string_view text);
-
-// Calls `visit` with each line of SplitLines, without keeping them.
+// Calls `visit` with each line of a text file's contents, split at CR LF, CR
+// and LF, as the Windows text lists do; a final line end does not start an
+// empty line.  No line is kept: a file of a million empty lines costs no
+// more memory than one of none.
 template <typename Visit>
 void ForEachLine(std::string_view text, Visit visit) {
   std::size_t start = 0;

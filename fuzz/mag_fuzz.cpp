@@ -4,12 +4,13 @@
 #include <cstdlib>
 
 #include "pictures/Mag.h"
+#include "pictures/PictureError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   koyomaru::TMAGImage image;
   try {
     image.LoadFromBytes({data, size});
-  } catch (const koyomaru::EMagError&) {
+  } catch (const koyomaru::EPictureError&) {
     return 0;
   }
   // What loaded must agree with the header it came from.

@@ -150,38 +150,52 @@ int ExifOrientation(const jpeg_decompress_struct& cinfo) {
   return 1;
 }
 
-// The picture turned and mirrored as the orientation asks, so that it looks
-// as every viewer shows it.  Orientations 5 to 8 swap width and height.
-TBitmap Orient(TBitmap picture, int orientation) {
-  if (orientation <= 1) return picture;
-  const int w = picture.Width(), h = picture.Height();
-  const bool swaps = orientation >= 5;
-  TBitmap out;
-  out.SetSize(swaps ? h : w, swaps ? w : h, 24);
-  for (int y = 0; y < out.Height(); ++y) {
-    std::uint8_t* dst = out.ScanLine(y);
-    for (int x = 0; x < out.Width(); ++x, dst += 3) {
-      int sx = x, sy = y;
-      switch (orientation) {
-        case 2: sx = w - 1 - x; break;                 // mirrored
-        case 3: sx = w - 1 - x; sy = h - 1 - y; break;  // upside down
-        case 4: sy = h - 1 - y; break;                 // mirrored upside down
-        case 5: sx = y; sy = x; break;                 // transposed
-        case 6: sx = y; sy = h - 1 - x; break;         // turned a quarter clockwise
-        case 7: sx = w - 1 - y; sy = h - 1 - x; break;  // transversed
-        case 8: sx = w - 1 - y; sy = x; break;         // turned a quarter anticlockwise
-        default: break;
-      }
-      std::copy_n(picture.ScanLine(sy) + sx * 3, 3, dst);
-    }
+// Orientations 5 to 8 turn rows into columns; these are decoded a band of
+// rows at a time, so that each target row gets a run of pixels per band.
+constexpr int kBandRows = 16;
+
+// Reverses the order of the pixels of a 24-bit row.
+void MirrorRow(std::uint8_t* row, int width) {
+  for (std::uint8_t *l = row, *r = row + 3 * static_cast<std::size_t>(width - 1); l < r; l += 3, r -= 3) {
+    std::swap(l[0], r[0]);
+    std::swap(l[1], r[1]);
+    std::swap(l[2], r[2]);
   }
-  return out;
 }
 
-// Decodes into `out`; returns false with `err.message` set on failure.  Keeps
-// every C++ object outside the setjmp frame.
-bool Decode(std::span<const std::uint8_t> bytes, TBitmap& out, int& orientation, std::vector<JSAMPLE>& cmykRow,
-            ProgressMonitor* progress, ErrorManager& err, std::pair<std::int64_t, std::int64_t>* tooLarge) {
+// Writes `count` decoded rows from `first` on, of a stored picture w x h,
+// into the columns orientation 5 to 8 turns them into: 5 transposes, 6 turns
+// a quarter clockwise, 7 transverses, 8 turns a quarter anticlockwise.  The
+// band's rows lie `stride` bytes apart.
+void TurnBand(const std::uint8_t* band, std::size_t stride, int first, int count, int w, int h, int orientation,
+              TBitmap& out) {
+  const bool lastRowLeft = orientation == 6 || orientation == 7;
+  const bool lastColumnTop = orientation == 7 || orientation == 8;
+  for (int sx = 0; sx < w; ++sx) {
+    std::uint8_t* dst = out.ScanLine(lastColumnTop ? w - 1 - sx : sx);
+    const std::uint8_t* src = band + 3 * static_cast<std::size_t>(sx);
+    for (int i = 0; i < count; ++i, src += stride) {
+      const int sy = first + i;
+      // Byte by byte: a three-byte copy_n becomes a call to memmove.
+      std::uint8_t* p = dst + 3 * static_cast<std::size_t>(lastRowLeft ? h - 1 - sy : sy);
+      p[0] = src[0];
+      p[1] = src[1];
+      p[2] = src[2];
+    }
+  }
+}
+
+struct DecodeBuffers {
+  std::vector<JSAMPLE> cmykRow;
+  std::vector<JSAMPLE> band;
+};
+
+// Decodes into `out`, turned and mirrored as the Exif orientation asks, so
+// that it looks as every viewer shows it; orientations 5 to 8 swap width
+// and height.  Returns false with `err.message` set on failure.  Keeps every
+// C++ object outside the setjmp frame.
+bool Decode(std::span<const std::uint8_t> bytes, TBitmap& out, DecodeBuffers& buffers, ProgressMonitor* progress,
+            ErrorManager& err, std::pair<std::int64_t, std::int64_t>* tooLarge) {
   jpeg_decompress_struct cinfo;
   InitErrors(err);
   cinfo.err = &err.pub;
@@ -194,7 +208,7 @@ bool Decode(std::span<const std::uint8_t> bytes, TBitmap& out, int& orientation,
   jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
   jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&cinfo, TRUE);
-  orientation = ExifOrientation(cinfo);
+  const int orientation = ExifOrientation(cinfo);
   // Refuse huge pictures, and pictures the data cannot hold, before the
   // library allocates for them.
   if (!PictureSizeAllowed(cinfo.image_width, cinfo.image_height) || !WithinMemoryBudget(cinfo)) {
@@ -206,13 +220,29 @@ bool Decode(std::span<const std::uint8_t> bytes, TBitmap& out, int& orientation,
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
   jpeg_start_decompress(&cinfo);
-  out.SetSize(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height), 24);
-  if (cmyk) cmykRow.resize(static_cast<std::size_t>(cinfo.output_width) * 4);
+  // The picture is turned as it is decoded: at most a band of rows besides
+  // the bitmap itself.
+  const int w = static_cast<int>(cinfo.output_width), h = static_cast<int>(cinfo.output_height);
+  const bool turns = orientation >= 5;
+  const bool upsideDown = orientation == 3 || orientation == 4;
+  const bool mirrored = orientation == 2 || orientation == 3;
+  const std::size_t rowBytes = static_cast<std::size_t>(w) * 3;
+  out.SetSize(turns ? h : w, turns ? w : h, 24);
+  if (cmyk) buffers.cmykRow.resize(static_cast<std::size_t>(w) * 4);
+  if (turns) buffers.band.resize(rowBytes * kBandRows);
   while (cinfo.output_scanline < cinfo.output_height) {
-    JDIMENSION y = cinfo.output_scanline;
-    JSAMPROW row = cmyk ? cmykRow.data() : out.ScanLine(static_cast<int>(y));
-    jpeg_read_scanlines(&cinfo, &row, 1);
-    if (cmyk) CmykRowToBgr(cmykRow.data(), out.ScanLine(static_cast<int>(y)), cinfo.output_width, cinfo.saw_Adobe_marker);
+    const int first = static_cast<int>(cinfo.output_scanline);
+    const int count = turns ? std::min(kBandRows, h - first) : 1;
+    for (int i = 0; i < count; ++i) {
+      const int sy = first + i;
+      std::uint8_t* bgr = turns ? buffers.band.data() + static_cast<std::size_t>(i) * rowBytes
+                                : out.ScanLine(upsideDown ? h - 1 - sy : sy);
+      JSAMPROW row = cmyk ? buffers.cmykRow.data() : bgr;
+      jpeg_read_scanlines(&cinfo, &row, 1);
+      if (cmyk) CmykRowToBgr(buffers.cmykRow.data(), bgr, cinfo.output_width, cinfo.saw_Adobe_marker);
+      if (mirrored) MirrorRow(bgr, w);
+    }
+    if (turns) TurnBand(buffers.band.data(), rowBytes, first, count, w, h, orientation, out);
   }
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
@@ -223,7 +253,7 @@ bool Decode(std::span<const std::uint8_t> bytes, TBitmap& out, int& orientation,
 
 void TJPEGImage::LoadFromBytes(std::span<const std::uint8_t> bytes) {
   TBitmap decoded;
-  std::vector<JSAMPLE> cmykRow;
+  DecodeBuffers buffers;
   ErrorManager err;
   std::pair<std::int64_t, std::int64_t> tooLarge{0, 0};
   // Installed always: it also counts the scans.
@@ -235,12 +265,11 @@ void TJPEGImage::LoadFromBytes(std::span<const std::uint8_t> bytes) {
     monitor.lastPercent = -1;
     Progress(TProgressStage::psStarting, 0);
   }
-  int orientation = 1;
-  bool ok = Decode(bytes, decoded, orientation, cmykRow, &monitor, err, &tooLarge);
+  bool ok = Decode(bytes, decoded, buffers, &monitor, err, &tooLarge);
   if (OnProgress) Progress(TProgressStage::psEnding, 100);
   if (tooLarge.first != 0 || tooLarge.second != 0) throw EPictureTooLarge(tooLarge.first, tooLarge.second);
   if (!ok) throw EJPEG(std::string("JPEG error: ") + err.message);
-  bitmap_ = Orient(std::move(decoded), orientation);
+  bitmap_ = std::move(decoded);
 }
 
 namespace {

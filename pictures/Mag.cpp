@@ -136,7 +136,6 @@ const char* toText(TMagFault fault) {
     case TMagFault::NoHeaderStart: return "no zero byte marks the header.";
     case TMagFault::BadWidth: return "right X is less than left X.";
     case TMagFault::BadHeight: return "bottom Y is less than top Y.";
-    case TMagFault::TooLarge: return "the picture is too large.";
     case TMagFault::PaletteCut: return "the palette is cut short.";
     case TMagFault::OffsetPastData: return "a stream offset points past the data.";
     case TMagFault::SizePastData: return "a stream size runs past the data.";
@@ -185,7 +184,7 @@ void TMagData::ReadHeader(std::size_t headerPos) {
   topY_ = top;
   width_ = right / a * a + a - leftX_;
   height_ = bottom - top + 1;
-  if (!PictureSizeAllowed(width_, height_)) throw EMagError(TMagFault::TooLarge);
+  CheckPictureSize(width_, height_);
   ReadStreams(header);
 }
 

@@ -21,7 +21,6 @@ enum class TMagFault {
   NoHeaderStart,    // no zero byte to take the stream offsets from
   BadWidth,         // right X below left X
   BadHeight,        // bottom Y above top Y
-  TooLarge,         // beyond PictureLimits
   PaletteCut,       // the colour table runs past the data
   OffsetPastData,   // a stream offset points past the data
   SizePastData,     // a declared stream size runs past the data
@@ -45,7 +44,8 @@ class EMagError : public EPictureError {
 };
 
 // The file bytes and everything read from the signature block and header.
-// Construction checks what the decoder relies on and throws EMagError.
+// Construction checks what the decoder relies on and throws EMagError, or
+// EPictureTooLarge for a size beyond PictureLimits.
 class TMagData {
  public:
   explicit TMagData(std::vector<std::uint8_t> bytes);

@@ -98,19 +98,25 @@ TQ0Size ParseQ0SizeText(std::string_view text) {
 }
 
 TQ0Size Q0SizeFromSideText(TQ0SideKind kind, std::string_view text) {
-  const std::vector<std::string_view> lines = SplitLines(text);
   switch (kind) {
     case TQ0SideKind::None:
       return {};
-    case TQ0SideKind::Fal:
+    case TQ0SideKind::Fal: {
+      // Only the first two lines count; the rest are not kept, however many.
+      std::vector<std::string_view> lines;
+      ForEachLine(text, [&lines](std::string_view line) {
+        if (lines.size() < 2) lines.push_back(line);
+      });
       // An empty file has no "F_ALL" line either.
       if (lines.empty() || !lines[0].starts_with("F_ALL")) throw EQ0Error(TQ0Fault::InvalidFal);
       return lines.size() < 2 ? TQ0Size{} : ParseQ0SizeText(lines[1]);
+    }
     case TQ0SideKind::Ipr: {
       // The whole text, each line ended by a line break: a height at the
       // end of a line is not followed by a space and so counts as 0.
       std::string joined;
-      for (std::string_view line : lines) joined.append(line).append("\r\n");
+      joined.reserve(2 * text.size() + 2);
+      ForEachLine(text, [&joined](std::string_view line) { joined.append(line).append("\r\n"); });
       return ParseQ0SizeText(joined);
     }
   }

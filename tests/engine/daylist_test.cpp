@@ -100,6 +100,34 @@ TEST(DayListLookup, NonEntryLinesMatchNoDay) {
   }
 }
 
+// Drawing reads the entries alone: the lines that can match a day, and the
+// same first match for every day as the whole list.
+TEST(DayListEntries, KeepOnlyLinesThatCanMatchAndFindTheSameDays) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Lines entries;
+  };
+  for (const Case& c :
+       {Case{"empty_lines_only", std::string(1000, '\n') + "\r\r\n", {}},
+        Case{"mixed",
+             "\r\n0505\x82\xb1\r\n505x\r\nab\r\n 0101\r\n1301X\r\n\x82\x4f\x82\x50\x82\x4f\x82\x50\r\n050\r\n0505"
+             "B\r\n0101\r\n",
+             {"0505こ", "1301X", "0505B", "0101"}},
+        Case{"last_line_without_end", "x\n1231end", {"1231end"}}}) {
+    const DayList whole = DayList::Parse(c.bytes);
+    const DayList entries = DayList::ParseEntries(c.bytes);
+    EXPECT_EQ(entries.Lines, c.entries) << c.name;
+    using namespace std::chrono;
+    for (sys_days d = sys_days{2024y / January / 1}; d <= sys_days{2024y / December / 31}; d += days{1}) {
+      const year_month_day ymd{d};
+      const int m = static_cast<int>(static_cast<unsigned>(ymd.month()));
+      const int day = static_cast<int>(static_cast<unsigned>(ymd.day()));
+      ASSERT_EQ(FindHoliday(entries, m, day), FindHoliday(whole, m, day)) << c.name << " " << m << "/" << day;
+    }
+  }
+}
+
 class DayListFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -112,6 +140,13 @@ class DayListFileTest : public ::testing::Test {
 
 TEST_F(DayListFileTest, MissingFileIsEmptyList) {
   EXPECT_EQ(DayList::LoadFromFile(dir_ / "holiday.txt").Lines, Lines{});
+  EXPECT_EQ(DayList::LoadEntriesFromFile(dir_ / "holiday.txt").Lines, Lines{});
+}
+
+TEST_F(DayListFileTest, EntriesAreReadFromTheFile) {
+  WriteFileAtomically(dir_ / "holiday.txt", std::string("\r\nnote\r\n0101\x8c\xb3\x93\xfa\r\n"));
+  EXPECT_EQ(DayList::LoadEntriesFromFile(dir_ / "holiday.txt").Lines, Lines{"0101元日"});
+  EXPECT_THROW(DayList::LoadEntriesFromFile(dir_), EFileError);
 }
 
 TEST_F(DayListFileTest, FolderInsteadOfFileIsAnError) {

@@ -13,6 +13,7 @@
 #include "engine/FileIO.h"
 #include "pictures/EffectBmp.h"
 #include "pictures/Mag.h"
+#include "pictures/SizeLimits.h"
 #include "tests/support/MagEncoder.h"
 
 namespace koyomaru {
@@ -325,9 +326,6 @@ std::vector<MalformedCase> MalformedCases() {
        TMagFault::BadWidth},
       {"bottom_y_above_top_y", [] { return Changed([](MagFile& f) { SetField(f, 6, 5, 2); SetField(f, 10, 4, 2); }); },
        TMagFault::BadHeight},
-      {"larger_than_limits",
-       [] { return Changed([](MagFile& f) { SetField(f, 8, 65535, 2); SetField(f, 10, 65535, 2); }); },
-       TMagFault::TooLarge},
       {"palette_cut", [] { return Changed([](MagFile& f) { f.bytes.resize(f.header + 32 + 767); }); },
        TMagFault::PaletteCut},
       {"flag_a_offset_past_data", [] { return Changed([](MagFile& f) { SetField(f, 12, 0xFFFFFFF0u, 4); }); },
@@ -388,6 +386,40 @@ TEST_P(MagMalformed, FailsWithItsMessageAndKeepsThePicture) {
 
 INSTANTIATE_TEST_SUITE_P(Mag, MagMalformed, ::testing::ValuesIn(MalformedCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct SizeCase {
+  const char* name;
+  std::uint16_t rightX, bottomY;
+  const char* refusedSize;  // empty when the header is within the limits
+};
+
+// Sizes beyond the limits are refused at the header with the message every
+// reader shares; at the limit the header passes and the tiny file fails on
+// its missing data instead.
+TEST(MagMalformed, SizeBeyondTheLimitsIsRefusedWithTheSharedMessage) {
+  for (const SizeCase& c : {SizeCase{"both_sides_at_most", 65535, 65535, "65536 × 65536"},
+                            SizeCase{"wider_than_any_side", 65535, 0, "65536 × 1"},
+                            SizeCase{"one_line_past_the_pixel_limit", 16383, 16384, "16384 × 16385"},
+                            SizeCase{"at_the_pixel_limit", 16383, 16383, ""}}) {
+    TMAGImage image;
+    image.LoadFromBytes(GoodFile().bytes);
+    const TBitmap before = image.Bitmap();
+    const MagFile f = Changed([&](MagFile& g) {
+      SetField(g, 8, c.rightX, 2);
+      SetField(g, 10, c.bottomY, 2);
+    });
+    try {
+      image.LoadFromBytes(f.bytes);
+      ADD_FAILURE() << c.name << ": loaded";
+    } catch (const EPictureTooLarge& e) {
+      EXPECT_NE(std::string(e.what()).find(c.refusedSize), std::string::npos) << c.name << ": " << e.what();
+      EXPECT_STRNE(c.refusedSize, "") << c.name;
+    } catch (const EMagError& e) {
+      EXPECT_STREQ(c.refusedSize, "") << c.name << ": " << e.what();
+    }
+    EXPECT_EQ(image.Bitmap(), before) << c.name;
+  }
+}
 
 TEST(MagMalformed, NotMagMessageIsExact) {
   try {

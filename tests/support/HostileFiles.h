@@ -115,4 +115,16 @@ inline Bytes RepeatLastScan(const Bytes& jpeg, int times) {
   return out;
 }
 
+// The file with an Exif block right after its start marker that holds
+// only the orientation tag (1 to 8), little-endian.
+inline Bytes WithExifOrientation(const Bytes& jpeg, int orientation) {
+  const auto o = static_cast<std::uint8_t>(orientation);
+  const Bytes exif = {0xFF, 0xE1, 0, 34, 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0,
+                      0x12, 0x01, 3, 0, 1, 0, 0, 0, o, 0, 0, 0, 0, 0, 0, 0};
+  Bytes out(jpeg.begin(), jpeg.begin() + 2);
+  out.insert(out.end(), exif.begin(), exif.end());
+  out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+  return out;
+}
+
 }  // namespace koyomaru::testing
