@@ -25,18 +25,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TQ0Layout layout;
   try {
     layout = Q0Layout(side ? Q0SizeFromSideText(kind, *side) : TQ0Size{}, pixels.size());
-  } catch (const EQ0Error&) {
+  } catch (const EPictureError&) {  // no rows, or beyond the size limit
     layout = {};
   }
 
   TQ0Bitmap q0;
   try {
     q0.LoadFromParts(pixels, kind, side);
-  } catch (const EQ0Error&) {
-    if (layout.Width != 0) std::abort();  // the layout said it would load
-    return 0;
   } catch (const EPictureDataShort&) {
     return 0;  // a declared picture far larger than its data
+  } catch (const EPictureError&) {
+    if (layout.Width != 0) std::abort();  // the layout said it would load
+    return 0;
   }
   if (q0.Width() != layout.Width || q0.Height() != layout.Height) std::abort();
   return 0;

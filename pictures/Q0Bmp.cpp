@@ -71,7 +71,6 @@ const char* toText(TQ0Fault fault) {
   switch (fault) {
     case TQ0Fault::InvalidFal: return "FAL ファイルが不正です";
     case TQ0Fault::NoRows: return "Q0 image error:the file holds no picture row.";
-    case TQ0Fault::TooLarge: return "Q0 image error:the picture is too large.";
   }
   return "Q0 image error:unknown fault.";
 }
@@ -133,14 +132,17 @@ TQ0Layout Q0Layout(TQ0Size size, std::size_t fileSize) {
     layout.Width = kFallbackWidth;
     layout.Height = static_cast<int>(std::min<std::size_t>(fileSize / 3 / kFallbackWidth, PictureLimits::maxSide + 1));
   } else if (layout.Height == 0) {
-    if (layout.Width > PictureLimits::maxSide) throw EQ0Error(TQ0Fault::TooLarge);
+    // Rows this wide cannot be held; name the size the data would give.
+    if (layout.Width > PictureLimits::maxSide)
+      throw EPictureTooLarge(layout.Width,
+                             static_cast<std::int64_t>(std::max<std::size_t>(1, fileSize / 3 / static_cast<std::size_t>(layout.Width))));
     const std::size_t row = AlignedRowBytes(layout.Width, 24);
     layout.Height = static_cast<int>(std::min<std::size_t>(fileSize / row, PictureLimits::maxSide + 1));
   } else if (layout.Width == 0) {
     layout.Width = WidthForHeight(fileSize, layout.Height);
   }
   if (layout.Width == 0 || layout.Height == 0) throw EQ0Error(TQ0Fault::NoRows);
-  if (!PictureSizeAllowed(layout.Width, layout.Height)) throw EQ0Error(TQ0Fault::TooLarge);
+  CheckPictureSize(layout.Width, layout.Height);
   layout.RowBytes = AlignedRowBytes(layout.Width, 24);
   return layout;
 }

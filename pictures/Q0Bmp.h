@@ -17,7 +17,6 @@ namespace koyomaru {
 enum class TQ0Fault {
   InvalidFal,  // the .fal file's first line does not begin with "F_ALL"
   NoRows,      // the size leaves no whole pixel to read
-  TooLarge,    // beyond PictureLimits
 };
 
 const char* toText(TQ0Fault fault);

@@ -11,6 +11,7 @@
 #include "engine/FileIO.h"
 #include "pictures/EffectBmp.h"
 #include "pictures/Q0Bmp.h"
+#include "pictures/SizeLimits.h"
 
 namespace koyomaru {
 namespace {
@@ -115,23 +116,38 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{"height_only_widest_rows_that_fit", {0, 2}, 22, 2, 2, 8}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Q0LayoutRule, RefusesEmptyAndOversizedPictures) {
+TEST(Q0LayoutRule, RefusesEmptyPictures) {
   struct Row {
     TQ0Size size;
     std::size_t fileSize;
-    TQ0Fault fault;
   };
-  for (const Row& r : {Row{{0, 0}, 1919, TQ0Fault::NoRows}, Row{{0, 0}, 0, TQ0Fault::NoRows},
-                       Row{{8, 0}, 23, TQ0Fault::NoRows}, Row{{0, 5}, 14, TQ0Fault::NoRows},
-                       Row{{100000, 100000}, 10, TQ0Fault::TooLarge},
-                       Row{{2000000, 0}, 10, TQ0Fault::TooLarge}}) {
+  for (const Row& r : {Row{{0, 0}, 1919}, Row{{0, 0}, 0}, Row{{8, 0}, 23}, Row{{0, 5}, 14}}) {
     try {
       Q0Layout(r.size, r.fileSize);
       ADD_FAILURE() << r.size.Width << " x " << r.size.Height << ", " << r.fileSize << " bytes";
     } catch (const EQ0Error& e) {
-      EXPECT_EQ(e.Fault(), r.fault) << r.size.Width << " x " << r.size.Height << ", " << r.fileSize << " bytes";
+      EXPECT_EQ(e.Fault(), TQ0Fault::NoRows) << r.size.Width << " x " << r.size.Height << ", " << r.fileSize << " bytes";
     }
   }
+}
+
+// Oversized pictures get the message every reader gives, naming the size.
+TEST(Q0LayoutRule, RefusesOversizedPicturesNamingTheSize) {
+  struct Row {
+    TQ0Size size;
+    std::size_t fileSize;
+    const char* named;
+  };
+  for (const Row& r : {Row{{100000, 100000}, 10, "100000 × 100000"}, Row{{2000000, 0}, 10, "2000000 × 1"},
+                       Row{{70000, 0}, 70000 * 3 * 4, "70000 × 4"}, Row{{20000, 20000}, 10, "20000 × 20000"}}) {
+    try {
+      Q0Layout(r.size, r.fileSize);
+      ADD_FAILURE() << r.named;
+    } catch (const EPictureTooLarge& e) {
+      EXPECT_NE(std::string(e.what()).find(r.named), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(Q0Layout({16384, 16384}, 10).Width, 16384);  // the limit itself is allowed
 }
 
 // -- pixels ---------------------------------------------------------------
