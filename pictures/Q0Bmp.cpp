@@ -98,8 +98,7 @@ TQ0Size ParseQ0SizeText(std::string_view text) {
 
 TQ0Size Q0SizeFromSideText(TQ0SideKind kind, std::string_view text) {
   switch (kind) {
-    case TQ0SideKind::None:
-      return {};
+    case TQ0SideKind::None: return {};
     case TQ0SideKind::Fal: {
       // Only the first two lines count; the rest are not kept, however many.
       std::vector<std::string_view> lines;
@@ -134,8 +133,8 @@ TQ0Layout Q0Layout(TQ0Size size, std::size_t fileSize) {
   } else if (layout.Height == 0) {
     // Rows this wide cannot be held; name the size the data would give.
     if (layout.Width > PictureLimits::maxSide)
-      throw EPictureTooLarge(layout.Width,
-                             static_cast<std::int64_t>(std::max<std::size_t>(1, fileSize / 3 / static_cast<std::size_t>(layout.Width))));
+      throw EPictureTooLarge(layout.Width, static_cast<std::int64_t>(std::max<std::size_t>(
+                                               1, fileSize / 3 / static_cast<std::size_t>(layout.Width))));
     const std::size_t row = AlignedRowBytes(layout.Width, 24);
     layout.Height = static_cast<int>(std::min<std::size_t>(fileSize / row, PictureLimits::maxSide + 1));
   } else if (layout.Width == 0) {
@@ -171,7 +170,8 @@ void TQ0Bitmap::Fill(std::span<const std::uint8_t> data, const TQ0Layout& layout
   // A file a little short still loads, its missing pixels repeated; one
   // that holds less than half the declared picture is refused before the
   // picture is allocated, so a few bytes cannot claim a gigabyte.
-  const std::uint64_t declared = static_cast<std::uint64_t>(layout.RowBytes) * static_cast<std::uint64_t>(layout.Height);
+  const std::uint64_t declared =
+      static_cast<std::uint64_t>(layout.RowBytes) * static_cast<std::uint64_t>(layout.Height);
   if (!DataCanFill(declared, data.size(), 2)) throw EPictureDataShort(layout.Width, layout.Height);
   Progress(TProgressStage::psStarting, 0);
   TBitmap picture;
