@@ -43,6 +43,7 @@ class FileDescriptor {
   bool valid() const { return fd_ >= 0; }
   // Closes now, so that a failing close is seen as a failed write.
   int close() { return ::close(std::exchange(fd_, -1)); }
+  int release() { return std::exchange(fd_, -1); }
 
  private:
   int fd_;
@@ -177,8 +178,8 @@ void KeepOwnerAndMode(int fd, const Destination& d) {
   (void)::fchmod(fd, d.old->st_mode & 07777);
 }
 
-// Writes everything and flushes it to disk; returns 0 or the error.
-int Fill(int fd, std::span<const std::uint8_t> bytes) {
+// Writes everything; returns 0 or the error.
+int WriteAll(int fd, std::span<const std::uint8_t> bytes) {
   const std::uint8_t* p = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {
@@ -190,7 +191,7 @@ int Fill(int fd, std::span<const std::uint8_t> bytes) {
     p += n;
     left -= static_cast<std::size_t>(n);
   }
-  return ::fsync(fd) == 0 ? 0 : errno;
+  return 0;
 }
 
 [[noreturn]] void FailWrite(const fs::path& path, const Destination& d, int err) {
@@ -209,40 +210,105 @@ std::string CreateNamed(const fs::path& path, const Destination& d, FileDescript
   FailWrite(path, d, EEXIST);
 }
 
-// Writes under a hidden name, where no unnamed file can be made; a crash
-// may leave that file behind, but never a half-replaced destination.
-std::string WriteNamed(const fs::path& path, const Destination& d, std::span<const std::uint8_t> bytes) {
-  FileDescriptor file;
-  std::string name = CreateNamed(path, d, file);
-  KeepOwnerAndMode(file.get(), d);
-  int err = Fill(file.get(), bytes);
-  if (err == 0 && file.close() != 0) err = errno;
-  if (err != 0) {
-    ::unlinkat(d.folder.get(), name.c_str(), 0);
-    FailWrite(path, d, err);
-  }
-  return name;
-}
-
-// Writes into an unnamed file, which vanishes if the process dies.  A new
-// destination is named in one step; an old one gets a hidden name only for
-// the instant before the rename.  Nothing when the file system cannot.
-std::optional<std::string> WriteUnnamed(const fs::path& path, const Destination& d,
-                                        std::span<const std::uint8_t> bytes) {
-  FileDescriptor file(::openat(d.folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
-  if (!file.valid()) return std::nullopt;
-  KeepOwnerAndMode(file.get(), d);
-  if (int err = Fill(file.get(), bytes); err != 0) FailWrite(path, d, err);
-  if (!d.old && LinkUnnamed(file.get(), d, d.name)) return d.name;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = TemporaryName();
-    if (LinkUnnamed(file.get(), d, name)) return name;
-    if (errno != EEXIST) return std::nullopt;
-  }
-  return std::nullopt;
-}
+// Large writes go straight through; small ones are gathered first.
+constexpr std::size_t kWriteBuffer = std::size_t{1} << 18;
 
 }  // namespace
+
+// The contents go into an unnamed file, which vanishes if the process dies;
+// a new destination is named in one step, an old one gets a hidden name only
+// for the instant before the rename.  Where the file system cannot make
+// unnamed files, they go under a hidden name from the start; a crash may
+// then leave that file behind, but never a half-replaced destination.
+struct TAtomicFileWriter::State {
+  fs::path path;
+  Destination d;
+  FileDescriptor file;
+  std::string tempName;  // the hidden name given so far; removed unless committed
+  std::vector<std::uint8_t> buffer;
+
+  [[noreturn]] void FailWith(int err) { FailWrite(path, d, err); }
+
+  void WriteOut(std::span<const std::uint8_t> bytes) {
+    if (int err = WriteAll(file.get(), bytes); err != 0) FailWith(err);
+  }
+  void Flush() {
+    WriteOut(buffer);
+    buffer.clear();
+  }
+
+  // Where an unnamed file cannot be linked (no /proc, no right to link by
+  // descriptor), its contents are copied to a named one.
+  std::string CopyToNamed() {
+    FileDescriptor named;
+    tempName = CreateNamed(path, d, named);
+    KeepOwnerAndMode(named.get(), d);
+    std::vector<std::uint8_t> piece(kWriteBuffer);
+    for (off_t offset = 0;;) {
+      const ssize_t n = ::pread(file.get(), piece.data(), piece.size(), offset);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) FailWith(errno);
+      if (n == 0) break;
+      if (int err = WriteAll(named.get(), {piece.data(), static_cast<std::size_t>(n)}); err != 0) FailWith(err);
+      offset += n;
+    }
+    if (::fsync(named.get()) != 0 || named.close() != 0) FailWith(errno);
+    return tempName;
+  }
+
+  std::string NameUnnamed() {
+    if (!d.old && LinkUnnamed(file.get(), d, d.name)) return d.name;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name = TemporaryName();
+      if (LinkUnnamed(file.get(), d, name)) return tempName = name;
+      if (errno != EEXIST) break;
+    }
+    return CopyToNamed();
+  }
+};
+
+TAtomicFileWriter::TAtomicFileWriter(const fs::path& path) : state_(std::make_unique<State>()) {
+  IgnoreFileSizeSignal();
+  State& s = *state_;
+  s.path = path;
+  s.d = OpenDestination(path);
+  // Readable too, for the copy that CopyToNamed may need.
+  s.file = FileDescriptor(::openat(s.d.folder.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
+  if (!s.file.valid()) s.tempName = CreateNamed(path, s.d, s.file);
+  KeepOwnerAndMode(s.file.get(), s.d);
+  s.buffer.reserve(kWriteBuffer);
+}
+
+TAtomicFileWriter::~TAtomicFileWriter() {
+  if (state_ && !state_->tempName.empty()) ::unlinkat(state_->d.folder.get(), state_->tempName.c_str(), 0);
+}
+
+void TAtomicFileWriter::Write(std::span<const std::uint8_t> bytes) {
+  State& s = *state_;
+  if (s.buffer.size() + bytes.size() > kWriteBuffer) s.Flush();
+  if (bytes.size() >= kWriteBuffer) s.WriteOut(bytes);
+  else s.buffer.insert(s.buffer.end(), bytes.begin(), bytes.end());
+}
+
+void TAtomicFileWriter::Commit() {
+  State& s = *state_;
+  s.Flush();
+  if (::fsync(s.file.get()) != 0) s.FailWith(errno);
+  std::string written;
+  if (s.tempName.empty()) {
+    written = s.NameUnnamed();
+  } else {
+    if (s.file.close() != 0) s.FailWith(errno);
+    written = s.tempName;
+  }
+  if (written != s.d.name &&
+      ::renameat(s.d.folder.get(), written.c_str(), s.d.folder.get(), s.d.name.c_str()) != 0)
+    s.FailWith(errno);  // the destructor removes the hidden file
+  s.tempName.clear();
+  // The rename itself must reach the disk too, or a power cut may undo it.
+  (void)::fsync(s.d.folder.get());
+}
+
 
 void RequireReadableFile(const fs::path& path) { OpenForReading(path); }
 
@@ -265,18 +331,40 @@ std::vector<std::uint8_t> ReadFileBytes(const fs::path& path) {
   return bytes;
 }
 
-void WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> bytes) {
-  IgnoreFileSizeSignal();
-  const Destination d = OpenDestination(path);
-  std::optional<std::string> written = WriteUnnamed(path, d, bytes);
-  if (!written) written = WriteNamed(path, d, bytes);
-  if (*written != d.name && ::renameat(d.folder.get(), written->c_str(), d.folder.get(), d.name.c_str()) != 0) {
-    const int err = errno;
-    ::unlinkat(d.folder.get(), written->c_str(), 0);
-    FailWrite(path, d, err);
+TFileReader::TFileReader(const fs::path& path) : path_(path) {
+  FileDescriptor file = OpenForReading(path);
+  struct stat st {};
+  if (::fstat(file.get(), &st) != 0) Fail(path, "cannot read", errno);
+  size_ = static_cast<std::uint64_t>(st.st_size);
+  fd_ = file.release();
+}
+
+TFileReader::~TFileReader() { FileDescriptor closing(fd_); }
+
+std::size_t TFileReader::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) {
+  std::size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t n = ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail(path_, "cannot read", errno);
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
   }
-  // The rename itself must reach the disk too, or a power cut may undo it.
-  (void)::fsync(d.folder.get());
+  return done;
+}
+
+std::vector<std::uint8_t> TFileReader::ReadRest(std::uint64_t offset) {
+  std::vector<std::uint8_t> bytes(offset < size_ ? static_cast<std::size_t>(size_ - offset) : 0);
+  bytes.resize(ReadAt(offset, bytes));
+  return bytes;
+}
+
+void WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> bytes) {
+  TAtomicFileWriter file(path);
+  file.Write(bytes);
+  file.Commit();
 }
 
 void WriteFileAtomically(const fs::path& path, std::string_view bytes) {
