@@ -187,12 +187,7 @@ void SavePicture(const TBitmap& bitmap, const fs::path& path, const Options& o) 
   switch (*OutputTypeOf(path)) {
     case OutputType::Bmp: bitmap.SaveToFile(path); break;
     case OutputType::Jpeg: WriteFileAtomically(path, EncodeJpeg(bitmap, o.quality, o.progressive)); break;
-    case OutputType::Png: {
-      TPngGraphic png;
-      png.Assign(bitmap);
-      png.SaveToFile(path);
-      break;
-    }
+    case OutputType::Png: TPngGraphic().SaveToFile(bitmap, path); break;
   }
 }
 

@@ -188,7 +188,7 @@ class TPngWriteStream {
   void WriteTransparency();
   void WritePhysical();
   void WriteImage();
-  void EncodeRow(int y, const Pass& pass, std::span<std::uint8_t> raw) const;
+  void EncodeRow(int y, const Pass& pass, std::span<std::uint8_t> raw);
   std::uint8_t ChooseFilter(std::span<const std::uint8_t> raw, std::span<const std::uint8_t> prev);
   void Deflate(std::span<const std::uint8_t> bytes, int flush);
   void HeaderStep();
@@ -200,7 +200,8 @@ class TPngWriteStream {
   TPngProperties props_;
   const TBitmap* picture_ = nullptr;
   const TBitmap* mask_ = nullptr;  // null when no alpha is written
-  TBitmap converted_;              // 15 and 16-bit pictures as 24 bits
+  bool widened_ = false;           // a 15 or 16-bit picture written as 24 bits
+  std::vector<std::uint8_t> wideRow_;  // its current row, blue, green, red
   std::uint8_t depth_ = 8, colorType_ = kRGB;
   int bitsPerPixel_ = 24;          // of the file's pixels
   int headerSteps_ = 0;
