@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -270,6 +271,36 @@ TEST(BmpRead, AFileLoadsAsItsBytesDo) {
     else EXPECT_FALSE(fromFile.Empty()) << c.name;
   }
   std::filesystem::remove(path);
+}
+
+// Small pictures and those large enough to be mapped for huge pages behave
+// alike: blank at first and after every new size, copied whole, equal by
+// their bytes.
+TEST(Bitmap, PixelsAreBlankCopiedWholeAndComparedAtEverySize) {
+  const std::size_t mappedRows = TPixelMemory::kMappedFrom / 3000;
+  for (std::size_t height : {std::size_t{2}, mappedRows - 1, mappedRows, mappedRows + 1, 3 * mappedRows}) {
+    const int h = static_cast<int>(height);
+    TBitmap b;
+    b.SetSize(1000, h, 24);  // 3000 bytes a row
+    auto blank = [](const TBitmap& p) {
+      return std::all_of(p.Pixels().begin(), p.Pixels().end(), [](std::uint8_t v) { return v == 0; });
+    };
+    ASSERT_TRUE(blank(b)) << height;
+    b.ScanLine(0)[0] = 1;
+    b.ScanLine(h - 1)[2999] = 2;
+    TBitmap copy = b;
+    EXPECT_EQ(copy, b) << height;
+    EXPECT_EQ(copy.ScanLine(h - 1)[2999], 2) << height;
+    copy.ScanLine(h / 2)[1500] = 3;
+    EXPECT_NE(copy, b) << height;
+    b = copy;
+    EXPECT_EQ(b.ScanLine(h / 2)[1500], 3) << height;
+    b.SetSize(1000, h, 24);
+    EXPECT_TRUE(blank(b)) << "a new size starts blank again, " << height;
+    TBitmap moved = std::move(copy);
+    EXPECT_TRUE(copy.Pixels().empty());
+    EXPECT_EQ(moved.ScanLine(0)[0], 1) << height;
+  }
 }
 
 TEST(Bitmap, RefusesOversizedAndBadDepth) {
