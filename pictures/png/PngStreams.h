@@ -83,6 +83,12 @@ inline void PutIndex(std::uint8_t* row, int x, int bits, int v) {
 // unfiltered row (zeros for the first); `bpp` is the left neighbour's
 // distance in bytes.  False for an unknown type.
 bool Unfilter(std::uint8_t type, std::span<std::uint8_t> row, std::span<const std::uint8_t> prev, std::size_t bpp);
+// The Paeth reversal inside Unfilter: the portable one, and one with SSE2
+// where the build has it.  They give the same bytes.
+void UnfilterPaethPortable(std::span<std::uint8_t> row, std::span<const std::uint8_t> prev, std::size_t bpp);
+#if defined(__SSE2__)
+void UnfilterPaethSse2(std::span<std::uint8_t> row, std::span<const std::uint8_t> prev, std::size_t bpp);
+#endif
 // Writes `row` filtered with `type` into `out` (same length).
 void ApplyFilter(std::uint8_t type, std::span<const std::uint8_t> row, std::span<const std::uint8_t> prev,
                  std::size_t bpp, std::span<std::uint8_t> out);
