@@ -1,6 +1,7 @@
 #include "pictures/PixelMemory.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -16,10 +17,19 @@ std::size_t RoundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * 
 
 bool Mapped(std::size_t size) { return size >= TPixelMemory::kMappedFrom; }
 
-// Maps a block aligned to a huge page: more is mapped than needed and the
-// ends are given back.  Fresh anonymous pages read as zeroes.
+std::size_t PageSize() {
+  static const auto size = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  return size;
+}
+
+// The block as mapped: whole small pages.  Its last part, short of a huge
+// page, stays in small pages, so a picture takes no more memory than it needs.
+std::size_t MappedLength(std::size_t size) { return RoundUp(size, PageSize()); }
+
+// Maps a block that starts on a huge page: more is mapped than needed and
+// the ends are given back.  Fresh anonymous pages read as zeroes.
 std::uint8_t* MapAligned(std::size_t size) {
-  const std::size_t length = RoundUp(size, kHugePage);
+  const std::size_t length = MappedLength(size);
   void* p = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) throw std::bad_alloc();
   auto* raw = static_cast<std::uint8_t*>(p);
@@ -33,7 +43,7 @@ std::uint8_t* MapAligned(std::size_t size) {
 
 void Release(std::uint8_t* data, std::size_t size) {
   if (!data) return;
-  if (Mapped(size)) ::munmap(data, RoundUp(size, kHugePage));
+  if (Mapped(size)) ::munmap(data, MappedLength(size));
   else delete[] data;
 }
 
