@@ -67,6 +67,9 @@ compare() {
 }
 
 echo "picture 4000 x 3000 x 24 bits = $picture_kb KiB; median of $runs alternating runs"
+# What the process holds before any picture: libraries and start-up.
+/usr/bin/time -f '%M' -o "$work/rss" "$koyomaru" --version >/dev/null
+echo "koyomaru --version alone: max RSS $(cat "$work/rss") KiB"
 compare "PNG->BMP" "$koyomaru" --convert "$work/photo.png" "$work/out.bmp" \
   --vs-- "$peer" png2bmp "$work/photo.png" "$work/peer.bmp"
 compare "BMP->PNG" "$koyomaru" --convert "$work/photo.bmp" "$work/out.png" \
