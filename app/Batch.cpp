@@ -181,12 +181,7 @@ void SavePicture(const TBitmap& bitmap, const fs::path& path, const Options& o) 
   switch (*OutputTypeOf(path)) {
     case OutputType::Bmp: bitmap.SaveToFile(path); break;
     case OutputType::Jpeg: SaveJpegFile(bitmap, path, o.quality, o.progressive); break;
-    case OutputType::Png: {
-      TPngGraphic png;
-      png.Assign(bitmap);
-      png.SaveToFile(path);
-      break;
-    }
+    case OutputType::Png: TPngGraphic().SaveToFile(bitmap, path); break;
   }
 }
 

@@ -7,11 +7,13 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <map>
 #include <random>
 #include <stdexcept>
 #include <vector>
 
 #include "pictures/png/PngGraphic.h"
+#include "pictures/png/PngStreams.h"
 
 namespace {
 
@@ -81,6 +83,14 @@ const Bytes& PhotoPng() {
   return file;
 }
 
+// Every row with the same filter, to time one unfilter.
+const Bytes& PhotoPngOneFilter(int filter) {
+  static std::map<int, Bytes> files;
+  auto [at, added] = files.try_emplace(filter);
+  if (added) at->second = LibpngEncode(Z_DEFAULT_COMPRESSION, filter);
+  return at->second;
+}
+
 struct MemoryReader {
   const Bytes* data;
   std::size_t pos;
@@ -117,6 +127,45 @@ void BM_DecodeKoyomaru(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kWidth * kHeight * 3);
 }
 
+// Arg: one libpng filter flag (PNG_FILTER_AVG, PNG_FILTER_PAETH, ...).
+void BM_DecodeOneFilterKoyomaru(benchmark::State& state) {
+  const Bytes& file = PhotoPngOneFilter(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    TPngGraphic png;
+    png.LoadFromBytes(file);
+    benchmark::DoNotOptimize(png.PictureBitmap().Pixels().data());
+  }
+}
+
+void BM_DecodeOneFilterLibpng(benchmark::State& state) {
+  const Bytes& file = PhotoPngOneFilter(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    Bytes rgb;
+    LibpngDecode(file, rgb);
+    benchmark::DoNotOptimize(rgb.data());
+  }
+}
+
+// Reversing one filter over the rows of the picture, without inflate.
+// Args: filter type (1 Sub .. 4 Paeth), bytes per pixel.
+void BM_Unfilter(benchmark::State& state) {
+  const auto type = static_cast<std::uint8_t>(state.range(0));
+  const auto bpp = static_cast<std::size_t>(state.range(1));
+  const std::size_t rowBytes = kWidth * bpp;
+  Bytes rows(rowBytes * 64);
+  std::mt19937 rng(3);
+  for (auto& b : rows) b = static_cast<std::uint8_t>(rng() % 24);
+  Bytes work(rows.size());
+  for (auto _ : state) {
+    work = rows;
+    for (int y = 0; y < kHeight; y += 64)
+      for (std::size_t r = 1; r < 64; ++r)
+        koyomaru::png::Unfilter(type, {work.data() + r * rowBytes, rowBytes},
+                                {work.data() + (r - 1) * rowBytes, rowBytes}, bpp);
+    benchmark::DoNotOptimize(work.data());
+  }
+}
+
 void BM_DecodeLibpng(benchmark::State& state) {
   const Bytes& file = PhotoPng();
   for (auto _ : state) {
@@ -149,6 +198,11 @@ void BM_EncodeLibpng(benchmark::State& state) {
 
 BENCHMARK(BM_DecodeKoyomaru)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_DecodeLibpng)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_Unfilter)->ArgsProduct({{1, 3, 4}, {1, 3, 4}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeOneFilterKoyomaru)
+    ->Arg(PNG_FILTER_SUB)->Arg(PNG_FILTER_AVG)->Arg(PNG_FILTER_PAETH)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_DecodeOneFilterLibpng)
+    ->Arg(PNG_FILTER_SUB)->Arg(PNG_FILTER_AVG)->Arg(PNG_FILTER_PAETH)->Unit(benchmark::kMillisecond)->MinTime(1);
 // Koyomaru Compression 1 / Filter 1 against libpng at the default level
 // without filters; then the fastest level, and the adaptive filters.
 BENCHMARK(BM_EncodeKoyomaru)->Args({1, 1})->Args({2, 1})->Args({1, 0})->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -43,6 +43,7 @@ class FileDescriptor {
   bool valid() const { return fd_ >= 0; }
   // Closes now, so that a failing close is seen as a failed write.
   int close() { return ::close(std::exchange(fd_, -1)); }
+  int release() { return std::exchange(fd_, -1); }
 
  private:
   int fd_;
@@ -178,7 +179,9 @@ void KeepOwnerAndMode(int fd, const Destination& d) {
 }
 
 // Writes everything; returns 0 or the error.
-int WriteAll(int fd, const std::uint8_t* p, std::size_t left) {
+int WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+  const std::uint8_t* p = bytes.data();
+  std::size_t left = bytes.size();
   while (left > 0) {
     ssize_t n = ::write(fd, p, left);
     if (n < 0) {
@@ -200,80 +203,67 @@ int WriteAll(int fd, const std::uint8_t* p, std::size_t left) {
 std::string CreateNamed(const fs::path& path, const Destination& d, FileDescriptor& file) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = TemporaryName();
-    file = FileDescriptor(::openat(d.folder.get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    file = FileDescriptor(::openat(d.folder.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (file.valid()) return name;
     if (errno != EEXIST) FailWrite(path, d, errno);
   }
   FailWrite(path, d, EEXIST);
 }
 
-// Copies what an unnamed file holds into `to`; returns 0 or the error.
-int CopyContents(int from, int to) {
-  std::uint8_t buffer[1 << 16];
-  for (off_t offset = 0;;) {
-    ssize_t n = ::pread(from, buffer, sizeof buffer, offset);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) return 0;
-    if (int err = WriteAll(to, buffer, static_cast<std::size_t>(n)); err != 0) return err;
-    offset += n;
-  }
-}
-
+// Large writes go straight through; small ones are gathered first.
 constexpr std::size_t kWriteBuffer = std::size_t{1} << 18;
 
 }  // namespace
 
-// The new contents live in an unnamed file, which vanishes if the process
-// dies; where the file system cannot make one, under a short hidden name,
-// which a crash may leave behind but never a half-replaced destination.
+// The contents go into an unnamed file, which vanishes if the process dies;
+// a new destination is named in one step, an old one gets a hidden name only
+// for the instant before the rename.  Where the file system cannot make
+// unnamed files, they go under a hidden name from the start; a crash may
+// then leave that file behind, but never a half-replaced destination.
 struct TAtomicFileWriter::State {
   fs::path path;
   Destination d;
   FileDescriptor file;
-  std::string hiddenName;  // empty while the file has no name
+  std::string tempName;  // the hidden name given so far; removed unless committed
   std::vector<std::uint8_t> buffer;
-  bool done = false;
 
+  [[noreturn]] void FailWith(int err) { FailWrite(path, d, err); }
+
+  void WriteOut(std::span<const std::uint8_t> bytes) {
+    if (int err = WriteAll(file.get(), bytes); err != 0) FailWith(err);
+  }
   void Flush() {
-    if (buffer.empty()) return;
-    const int err = WriteAll(file.get(), buffer.data(), buffer.size());
+    WriteOut(buffer);
     buffer.clear();
-    if (err != 0) Abandon(err);
   }
-  [[noreturn]] void Abandon(int err) {
-    Discard();
-    FailWrite(path, d, err);
+
+  // Where an unnamed file cannot be linked (no /proc, no right to link by
+  // descriptor), its contents are copied to a named one.
+  std::string CopyToNamed() {
+    FileDescriptor named;
+    tempName = CreateNamed(path, d, named);
+    KeepOwnerAndMode(named.get(), d);
+    std::vector<std::uint8_t> piece(kWriteBuffer);
+    for (off_t offset = 0;;) {
+      const ssize_t n = ::pread(file.get(), piece.data(), piece.size(), offset);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) FailWith(errno);
+      if (n == 0) break;
+      if (int err = WriteAll(named.get(), {piece.data(), static_cast<std::size_t>(n)}); err != 0) FailWith(err);
+      offset += n;
+    }
+    if (::fsync(named.get()) != 0 || named.close() != 0) FailWith(errno);
+    return tempName;
   }
-  void Discard() {
-    done = true;
-    if (!hiddenName.empty()) ::unlinkat(d.folder.get(), hiddenName.c_str(), 0);
-    hiddenName.clear();
-  }
-  // A new destination is named in one step; an old one gets a hidden name
-  // only for the instant before the rename.  Empty when linking fails.
-  std::string LinkUnnamedFile() {
+
+  std::string NameUnnamed() {
     if (!d.old && LinkUnnamed(file.get(), d, d.name)) return d.name;
     for (int attempt = 0; attempt < 100; ++attempt) {
       std::string name = TemporaryName();
-      if (LinkUnnamed(file.get(), d, name)) return name;
-      if (errno != EEXIST) return {};
+      if (LinkUnnamed(file.get(), d, name)) return tempName = name;
+      if (errno != EEXIST) break;
     }
-    return {};
-  }
-  // Where an unnamed file cannot be given a name (no /proc, no privilege),
-  // its contents go to a named one after all.
-  std::string CopyToNamed() {
-    FileDescriptor named;
-    hiddenName = CreateNamed(path, d, named);
-    KeepOwnerAndMode(named.get(), d);
-    int err = CopyContents(file.get(), named.get());
-    file = std::move(named);
-    if (err == 0 && ::fsync(file.get()) != 0) err = errno;
-    if (err != 0) Abandon(err);
-    return hiddenName;
+    return CopyToNamed();
   }
 };
 
@@ -282,51 +272,43 @@ TAtomicFileWriter::TAtomicFileWriter(const fs::path& path) : state_(std::make_un
   State& s = *state_;
   s.path = path;
   s.d = OpenDestination(path);
+  // Readable too, for the copy that CopyToNamed may need.
   s.file = FileDescriptor(::openat(s.d.folder.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
-  if (!s.file.valid()) s.hiddenName = CreateNamed(path, s.d, s.file);
+  if (!s.file.valid()) s.tempName = CreateNamed(path, s.d, s.file);
   KeepOwnerAndMode(s.file.get(), s.d);
   s.buffer.reserve(kWriteBuffer);
 }
 
 TAtomicFileWriter::~TAtomicFileWriter() {
-  if (!state_->done) state_->Discard();
+  if (state_ && !state_->tempName.empty()) ::unlinkat(state_->d.folder.get(), state_->tempName.c_str(), 0);
 }
 
 void TAtomicFileWriter::Write(std::span<const std::uint8_t> bytes) {
   State& s = *state_;
-  if (s.done) throw std::logic_error("TAtomicFileWriter: write after Commit or an error");
-  if (s.buffer.size() + bytes.size() <= kWriteBuffer) {
-    s.buffer.insert(s.buffer.end(), bytes.begin(), bytes.end());
-    return;
-  }
-  s.Flush();
-  if (bytes.size() < kWriteBuffer) {
-    s.buffer.assign(bytes.begin(), bytes.end());
-  } else if (int err = WriteAll(s.file.get(), bytes.data(), bytes.size()); err != 0) {
-    s.Abandon(err);
-  }
+  if (s.buffer.size() + bytes.size() > kWriteBuffer) s.Flush();
+  if (bytes.size() >= kWriteBuffer) s.WriteOut(bytes);
+  else s.buffer.insert(s.buffer.end(), bytes.begin(), bytes.end());
 }
 
 void TAtomicFileWriter::Commit() {
   State& s = *state_;
-  if (s.done) throw std::logic_error("TAtomicFileWriter: Commit after Commit or an error");
   s.Flush();
-  if (::fsync(s.file.get()) != 0) s.Abandon(errno);
-  std::string written = s.hiddenName;
-  if (written.empty()) written = s.LinkUnnamedFile();
-  if (written.empty()) written = s.CopyToNamed();
-  if (!s.hiddenName.empty() && s.file.close() != 0) s.Abandon(errno);
-  if (written != s.d.name &&
-      ::renameat(s.d.folder.get(), written.c_str(), s.d.folder.get(), s.d.name.c_str()) != 0) {
-    const int err = errno;
-    if (s.hiddenName.empty()) ::unlinkat(s.d.folder.get(), written.c_str(), 0);
-    s.Abandon(err);
+  if (::fsync(s.file.get()) != 0) s.FailWith(errno);
+  std::string written;
+  if (s.tempName.empty()) {
+    written = s.NameUnnamed();
+  } else {
+    if (s.file.close() != 0) s.FailWith(errno);
+    written = s.tempName;
   }
-  s.hiddenName.clear();
-  s.done = true;
+  if (written != s.d.name &&
+      ::renameat(s.d.folder.get(), written.c_str(), s.d.folder.get(), s.d.name.c_str()) != 0)
+    s.FailWith(errno);  // the destructor removes the hidden file
+  s.tempName.clear();
   // The rename itself must reach the disk too, or a power cut may undo it.
   (void)::fsync(s.d.folder.get());
 }
+
 
 void RequireReadableFile(const fs::path& path) { OpenForReading(path); }
 
@@ -349,10 +331,40 @@ std::vector<std::uint8_t> ReadFileBytes(const fs::path& path) {
   return bytes;
 }
 
+TFileReader::TFileReader(const fs::path& path) : path_(path) {
+  FileDescriptor file = OpenForReading(path);
+  struct stat st {};
+  if (::fstat(file.get(), &st) != 0) Fail(path, "cannot read", errno);
+  size_ = static_cast<std::uint64_t>(st.st_size);
+  fd_ = file.release();
+}
+
+TFileReader::~TFileReader() { FileDescriptor closing(fd_); }
+
+std::size_t TFileReader::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) {
+  std::size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t n = ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail(path_, "cannot read", errno);
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
+std::vector<std::uint8_t> TFileReader::ReadRest(std::uint64_t offset) {
+  std::vector<std::uint8_t> bytes(offset < size_ ? static_cast<std::size_t>(size_ - offset) : 0);
+  bytes.resize(ReadAt(offset, bytes));
+  return bytes;
+}
+
 void WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> bytes) {
-  TAtomicFileWriter writer(path);
-  writer.Write(bytes);
-  writer.Commit();
+  TAtomicFileWriter file(path);
+  file.Write(bytes);
+  file.Commit();
 }
 
 void WriteFileAtomically(const fs::path& path, std::string_view bytes) {

@@ -22,14 +22,14 @@ void TBitmap::SetSize(int width, int height, int bitsPerPixel) {
     width_ = height_ = 0;
     bitsPerPixel_ = bitsPerPixel;
     rowBytes_ = 0;
-    pixels_.clear();
+    pixels_.Clear();
     return;
   }
   if (!PictureSizeAllowed(width, height)) throw EPictureTooLarge(width, height);
   std::size_t rowBytes = AlignedRowBytes(width, bitsPerPixel);
   auto total = CheckedMul(rowBytes, static_cast<std::size_t>(height));
   if (!total) throw EPictureError("Picture too large");
-  pixels_.assign(*total, 0);
+  pixels_.Allocate(*total);
   width_ = width;
   height_ = height;
   bitsPerPixel_ = bitsPerPixel;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/Types.h"
+#include "pictures/PixelMemory.h"
 
 namespace koyomaru {
 
@@ -52,8 +53,8 @@ class TBitmap {
   const std::uint8_t* ScanLine(int y) const {
     return pixels_.data() + static_cast<std::size_t>(y) * rowBytes_;
   }
-  std::span<std::uint8_t> Pixels() { return pixels_; }
-  std::span<const std::uint8_t> Pixels() const { return pixels_; }
+  std::span<std::uint8_t> Pixels() { return pixels_.bytes(); }
+  std::span<const std::uint8_t> Pixels() const { return pixels_.bytes(); }
 
   // Up to 256 entries for 1, 4 and 8 bits; indices past the end are black.
   const std::vector<TRGBQuad>& Palette() const { return palette_; }
@@ -86,7 +87,7 @@ class TBitmap {
   int height_ = 0;
   int bitsPerPixel_ = 24;
   std::size_t rowBytes_ = 0;
-  std::vector<std::uint8_t> pixels_;
+  TPixelMemory pixels_;
   std::vector<TRGBQuad> palette_;
 };
 

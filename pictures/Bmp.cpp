@@ -252,73 +252,87 @@ bool RleCanFill(const BmpHeader& h, std::size_t available) {
   return DataCanFill(pixels, available, 128);
 }
 
-// Decodes the pixels that `in` holds from its current position.
-TBitmap DecodePixels(const BmpHeader& h, std::vector<TRGBQuad> palette, ByteCursor& in) {
+// Refuses data that cannot hold the declared picture, before allocating it.
+void CheckDataSize(const BmpHeader& h, std::uint64_t available) {
   const bool rle = h.compression == BI_RLE8 || h.compression == BI_RLE4;
-  const std::size_t srcRowBytes = AlignedRowBytes(h.width, h.bitCount);
-  const auto needed = CheckedMul(srcRowBytes, static_cast<std::size_t>(h.height));
-  if (rle ? !RleCanFill(h, in.Remaining()) : !needed || *needed > in.Remaining())
-    throw EPictureDataShort(h.width, h.height);
+  const auto needed = CheckedMul(AlignedRowBytes(h.width, h.bitCount), static_cast<std::size_t>(h.height));
+  if (rle ? !RleCanFill(h, available) : !needed || *needed > available) throw EPictureDataShort(h.width, h.height);
+}
 
+// True when the file's rows are the picture's rows, byte for byte.
+bool RowsAsStored(const BmpHeader& h) {
+  if (h.compression == BI_RLE8 || h.compression == BI_RLE4) return false;
+  if (TargetBits(h) != 32 || !h.hasMasks) return true;
+  return h.bitCount == 32 && h.masks[0] == 0x00FF0000 && h.masks[1] == 0x0000FF00 && h.masks[2] == 0x000000FF &&
+         (h.masks[3] == 0xFF000000 || h.masks[3] == 0);
+}
+
+TBitmap EmptyPicture(const BmpHeader& h, std::vector<TRGBQuad> palette) {
   TBitmap result;
   result.SetSize(static_cast<int>(h.width), static_cast<int>(h.height), TargetBits(h));
   result.SetPalette(std::move(palette));
-  if (rle) {
+  return result;
+}
+
+// The row of the picture that file row `fileRow` holds.
+int PictureRow(const BmpHeader& h, std::int64_t fileRow) {
+  return static_cast<int>(h.topDown ? fileRow : h.height - 1 - fileRow);
+}
+
+// Decodes the pixels that `in` holds from its current position.
+TBitmap DecodePixels(const BmpHeader& h, std::vector<TRGBQuad> palette, ByteCursor& in) {
+  CheckDataSize(h, in.Remaining());
+  TBitmap result = EmptyPicture(h, std::move(palette));
+  if (h.compression == BI_RLE8 || h.compression == BI_RLE4) {
     DecodeRle(h, in, result);
-    return result;
-  }
-  if (result.BitsPerPixel() == 32 && h.hasMasks &&
-      !(h.bitCount == 32 && h.masks[0] == 0x00FF0000 && h.masks[1] == 0x0000FF00 && h.masks[2] == 0x000000FF &&
-        (h.masks[3] == 0xFF000000 || h.masks[3] == 0))) {
-    ConvertBitFields(h, in, srcRowBytes, result);
+  } else if (!RowsAsStored(h)) {
+    ConvertBitFields(h, in, AlignedRowBytes(h.width, h.bitCount), result);
   } else {
     const std::uint8_t* src = in.Data().data() + in.Position();
-    std::size_t copy = std::min(srcRowBytes, result.RowBytes());
-    for (int y = 0; y < result.Height(); ++y) {
-      int fileRow = h.topDown ? y : result.Height() - 1 - y;
-      std::copy_n(src + static_cast<std::size_t>(fileRow) * srcRowBytes, copy, result.ScanLine(y));
-    }
+    for (int r = 0; r < result.Height(); ++r)
+      std::copy_n(src + static_cast<std::size_t>(r) * result.RowBytes(), result.RowBytes(),
+                  result.ScanLine(PictureRow(h, r)));
   }
   return result;
 }
 
-}  // namespace
+// Everything before the pixels: headers, palette, and where the pixels start
+// in a file of `fileSize` bytes, of which `in` holds at least the headers.
+struct BmpLayout {
+  BmpHeader header;
+  std::vector<TRGBQuad> palette;
+  std::size_t pixelStart = 0;
+};
 
-void TBitmap::LoadFromBytes(std::span<const std::uint8_t> bytes) {
-  ByteCursor in(bytes);
-  BmpHeader h;
-  h.pixelOffset = ReadFileHeader(in);
-  const std::uint32_t pixelOffset = h.pixelOffset;
-  h = ReadInfoHeader(in);
-  h.pixelOffset = pixelOffset;
-  CheckHeader(h);
-  std::vector<TRGBQuad> palette = ReadPalette(in, h);
-  if (h.pixelOffset != 0 && h.pixelOffset >= kFileHeaderSize + h.headerSize) {
-    if (!in.Seek(h.pixelOffset)) Fail("pixel data offset beyond the end of the file");
+BmpLayout ReadLayout(ByteCursor& in, std::uint64_t fileSize) {
+  BmpLayout l;
+  const std::uint32_t pixelOffset = ReadFileHeader(in);
+  l.header = ReadInfoHeader(in);
+  l.header.pixelOffset = pixelOffset;
+  CheckHeader(l.header);
+  l.palette = ReadPalette(in, l.header);
+  l.pixelStart = in.Position();
+  if (pixelOffset != 0 && pixelOffset >= kFileHeaderSize + l.header.headerSize) {
+    if (pixelOffset > fileSize) Fail("pixel data offset beyond the end of the file");
+    l.pixelStart = pixelOffset;
   }
-  *this = DecodePixels(h, std::move(palette), in);
+  return l;
 }
 
-void TBitmap::LoadFromDib(std::span<const std::uint8_t> info, std::span<const std::uint8_t> pixels) {
-  ByteCursor header(info);
-  BmpHeader h = ReadInfoHeader(header);
-  CheckHeader(h);
-  std::vector<TRGBQuad> palette = ReadPalette(header, h);
-  ByteCursor in(pixels);
-  *this = DecodePixels(h, std::move(palette), in);
-}
+// Headers and palette end well within this; the largest header is 4096
+// bytes and the largest palette 1024.
+constexpr std::size_t kLayoutBytes = 16384;
 
-void TBitmap::LoadFromFile(const std::filesystem::path& path) { LoadFromBytes(ReadFileBytes(path)); }
-
-std::vector<std::uint8_t> TBitmap::SaveToBytes() const {
-  if (Empty()) throw EPictureError("Cannot save an empty picture");
-  const bool indexed = bitsPerPixel_ <= 8;
-  const int fileBits = bitsPerPixel_ == 15 ? 16 : bitsPerPixel_;
-  const bool fields = bitsPerPixel_ == 16;
-  std::vector<TRGBQuad> palette = palette_;
+// The file header, the information header and the table after it.
+std::vector<std::uint8_t> HeaderBytes(const TBitmap& bmp) {
+  const int bits = bmp.BitsPerPixel();
+  const bool indexed = bits <= 8;
+  const int fileBits = bits == 15 ? 16 : bits;
+  const bool fields = bits == 16;
+  std::vector<TRGBQuad> palette = bmp.Palette();
   if (indexed && palette.empty()) {
     // A picture without colours still needs a table; use a grey ramp.
-    int n = 1 << bitsPerPixel_;
+    int n = 1 << bits;
     for (int i = 0; i < n; ++i) {
       auto v = static_cast<std::uint8_t>(i * 255 / (n - 1));
       palette.push_back({v, v, v, 0});
@@ -326,11 +340,11 @@ std::vector<std::uint8_t> TBitmap::SaveToBytes() const {
   }
   std::size_t tableBytes = indexed ? palette.size() * 4 : fields ? 12 : 0;
   std::size_t offset = kFileHeaderSize + kInfoHeaderSize + tableBytes;
-  std::size_t imageBytes = rowBytes_ * static_cast<std::size_t>(height_);
+  std::size_t imageBytes = bmp.RowBytes() * static_cast<std::size_t>(bmp.Height());
   std::size_t fileSize = offset + imageBytes;
 
   std::vector<std::uint8_t> out;
-  out.reserve(fileSize);
+  out.reserve(offset);
   auto u16 = [&](std::uint32_t v) {
     out.push_back(v & 0xFF);
     out.push_back((v >> 8) & 0xFF);
@@ -345,8 +359,8 @@ std::vector<std::uint8_t> TBitmap::SaveToBytes() const {
   u32(0);
   u32(static_cast<std::uint32_t>(offset));
   u32(kInfoHeaderSize);
-  u32(static_cast<std::uint32_t>(width_));
-  u32(static_cast<std::uint32_t>(height_));
+  u32(static_cast<std::uint32_t>(bmp.Width()));
+  u32(static_cast<std::uint32_t>(bmp.Height()));
   u16(1);
   u16(static_cast<std::uint32_t>(fileBits));
   u32(fields ? BI_BITFIELDS : BI_RGB);
@@ -367,10 +381,76 @@ std::vector<std::uint8_t> TBitmap::SaveToBytes() const {
     u32(0x07E0);
     u32(0x001F);
   }
-  for (int y = height_ - 1; y >= 0; --y) out.insert(out.end(), ScanLine(y), ScanLine(y) + rowBytes_);
   return out;
 }
 
-void TBitmap::SaveToFile(const std::filesystem::path& path) const { WriteFileAtomically(path, SaveToBytes()); }
+// The whole file, handed to `put` piece by piece: headers, then the rows
+// from the bottom up.
+template <typename Put>
+void WriteBmp(const TBitmap& bmp, Put&& put) {
+  if (bmp.Empty()) throw EPictureError("Cannot save an empty picture");
+  put(std::span<const std::uint8_t>(HeaderBytes(bmp)));
+  for (int y = bmp.Height() - 1; y >= 0; --y) put(std::span(bmp.ScanLine(y), bmp.RowBytes()));
+}
+
+}  // namespace
+
+void TBitmap::LoadFromBytes(std::span<const std::uint8_t> bytes) {
+  ByteCursor in(bytes);
+  BmpLayout l = ReadLayout(in, bytes.size());
+  in.Seek(l.pixelStart);
+  *this = DecodePixels(l.header, std::move(l.palette), in);
+}
+
+void TBitmap::LoadFromDib(std::span<const std::uint8_t> info, std::span<const std::uint8_t> pixels) {
+  ByteCursor header(info);
+  BmpHeader h = ReadInfoHeader(header);
+  CheckHeader(h);
+  std::vector<TRGBQuad> palette = ReadPalette(header, h);
+  ByteCursor in(pixels);
+  *this = DecodePixels(h, std::move(palette), in);
+}
+
+// Only the headers are read before the size is checked; rows stored as the
+// picture holds them go straight into it, without the file in memory.
+void TBitmap::LoadFromFile(const std::filesystem::path& path) {
+  TFileReader file(path);
+  std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::uint64_t>(file.Size(), kLayoutBytes)));
+  head.resize(file.ReadAt(0, head));
+  ByteCursor headIn(head);
+  BmpLayout l = ReadLayout(headIn, file.Size());
+  const std::uint64_t available = file.Size() - l.pixelStart;
+  CheckDataSize(l.header, available);
+  if (!RowsAsStored(l.header)) {
+    const std::vector<std::uint8_t> rest = file.ReadRest(l.pixelStart);
+    ByteCursor in(rest);
+    *this = DecodePixels(l.header, std::move(l.palette), in);
+    return;
+  }
+  TBitmap result = EmptyPicture(l.header, std::move(l.palette));
+  const std::size_t rowBytes = result.RowBytes();
+  for (int r = 0; r < result.Height(); ++r) {
+    std::span<std::uint8_t> row(result.ScanLine(PictureRow(l.header, r)), rowBytes);
+    // A file that shrank while it was read.
+    if (file.ReadAt(l.pixelStart + static_cast<std::uint64_t>(r) * rowBytes, row) != rowBytes)
+      throw EPictureDataShort(l.header.width, l.header.height);
+  }
+  *this = std::move(result);
+}
+
+std::vector<std::uint8_t> TBitmap::SaveToBytes() const {
+  std::vector<std::uint8_t> out;
+  out.reserve(rowBytes_ * static_cast<std::size_t>(height_) + 2048);
+  WriteBmp(*this, [&out](std::span<const std::uint8_t> bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); });
+  return out;
+}
+
+// Rows go to the file as they are; the file is never built in memory.
+void TBitmap::SaveToFile(const std::filesystem::path& path) const {
+  if (Empty()) throw EPictureError("Cannot save an empty picture");
+  TAtomicFileWriter file(path);
+  WriteBmp(*this, [&file](std::span<const std::uint8_t> bytes) { file.Write(bytes); });
+  file.Commit();
+}
 
 }  // namespace koyomaru

@@ -21,6 +21,8 @@ namespace {
 class TBitmapReader : public TBitmapGraphic {
  public:
   void LoadFromBytes(std::span<const std::uint8_t> bytes) override { bitmap_.LoadFromBytes(bytes); }
+  // Reads the headers first and the rows into the picture, never the whole file.
+  void LoadFromFile(const std::filesystem::path& path) override { bitmap_.LoadFromFile(path); }
 };
 
 struct ReaderRow {

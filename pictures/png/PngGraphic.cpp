@@ -74,34 +74,51 @@ void TPngGraphic::LoadFromFile(const std::filesystem::path& path) {
   Load(in);
 }
 
-std::vector<std::uint8_t> TPngGraphic::SaveToBytes() const {
-  if (IDATSize < 256 || IDATSize > 100000) throw EPngError(PngError::IdatSize);
-  std::vector<std::uint8_t> bytes;
-  TBufferedWriteStream out([&bytes](std::span<const std::uint8_t> b) { bytes.insert(bytes.end(), b.begin(), b.end()); });
-  png::ProgressMeter meter([this](TProgressStage stage, std::uint8_t percent) {
-    if (OnProgress) OnProgress(const_cast<TBitmap*>(&picture_), stage, percent, false, TRect{}, {});
+void TPngGraphic::Save(const TBitmap& picture, TBufferedWriteStream& out) const {
+  png::ProgressMeter meter([this, &picture](TProgressStage stage, std::uint8_t percent) {
+    if (OnProgress) OnProgress(const_cast<TBitmap*>(&picture), stage, percent, false, TRect{}, {});
   });
   const TBitmap* mask = nullptr;
   if (HasAlpha) {
     const TBitmap* candidate = AlphaBitmap ? AlphaBitmap : (mask_.Empty() ? nullptr : &mask_);
-    if (candidate && candidate != &picture_ && candidate->Width() == picture_.Width() &&
-        candidate->Height() == picture_.Height() && candidate->BitsPerPixel() == 8)
+    if (candidate && candidate != &picture && candidate->Width() == picture.Width() &&
+        candidate->Height() == picture.Height() && candidate->BitsPerPixel() == 8)
       mask = candidate;
   }
   meter.Start();
   try {
     png::TPngWriteStream writer(out, meter, *this);
-    writer.Write(picture_, mask);
+    writer.Write(picture, mask);
     out.Flush();
   } catch (...) {
     meter.End();
     throw;
   }
   meter.End();
+}
+
+std::vector<std::uint8_t> TPngGraphic::SaveToBytes() const {
+  if (IDATSize < 256 || IDATSize > 100000) throw EPngError(PngError::IdatSize);
+  std::vector<std::uint8_t> bytes;
+  TBufferedWriteStream out([&bytes](std::span<const std::uint8_t> b) { bytes.insert(bytes.end(), b.begin(), b.end()); });
+  Save(picture_, out);
   return bytes;
 }
 
-void TPngGraphic::SaveToFile(const std::filesystem::path& path) const { WriteFileAtomically(path, SaveToBytes()); }
+void TPngGraphic::SaveToFile(const std::filesystem::path& path) const { SaveToFile(picture_, path); }
+
+void TPngGraphic::SaveToFile(const TBitmap& picture, const std::filesystem::path& path) const {
+  if (IDATSize < 256 || IDATSize > 100000) throw EPngError(PngError::IdatSize);
+  if (picture.Empty()) {
+    // Fails as SaveToBytes does, progress included, before the file is touched.
+    TBufferedWriteStream nowhere([](std::span<const std::uint8_t>) {});
+    Save(picture, nowhere);
+  }
+  TAtomicFileWriter file(path);
+  TBufferedWriteStream out([&file](std::span<const std::uint8_t> b) { file.Write(b); });
+  Save(picture, out);
+  file.Commit();
+}
 
 void TPngGraphic::Assign(const TBitmap& source) { picture_ = source; }
 

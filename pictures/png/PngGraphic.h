@@ -18,6 +18,7 @@
 namespace koyomaru {
 
 class TBufferedReadStream;
+class TBufferedWriteStream;
 
 enum class PngError {
   NotPng,
@@ -78,8 +79,11 @@ class TPngGraphic : public TGraphic, public TPngProperties {
   void LoadFromFile(const std::filesystem::path& path) override;
 
   std::vector<std::uint8_t> SaveToBytes() const;
-  // Written whole to a temporary file first, then renamed over `path`.
+  // Written as it is encoded to a temporary file, which then replaces `path`.
   void SaveToFile(const std::filesystem::path& path) const;
+  // Writes `picture` instead of the held one, with these options; spares
+  // the copy that Assign takes.
+  void SaveToFile(const TBitmap& picture, const std::filesystem::path& path) const;
 
   // Takes a picture to write; its transparency comes along.
   void Assign(const TBitmap& source);
@@ -103,6 +107,7 @@ class TPngGraphic : public TGraphic, public TPngProperties {
 
  private:
   void Load(TBufferedReadStream& in);
+  void Save(const TBitmap& picture, TBufferedWriteStream& out) const;
 
   TBitmap picture_;
   TBitmap mask_;

@@ -1,5 +1,10 @@
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "pictures/png/PngStreams.h"
 
@@ -52,7 +57,114 @@ inline std::uint8_t PaethPredictor(int a, int b, int c) {
   return static_cast<std::uint8_t>(pb <= pc ? b : c);
 }
 
+// Sub and Average: each byte depends on the one a pixel to its left, so the
+// left pixel is kept in registers rather than read back from memory just
+// after it was stored.  B is the pixel's size in bytes.
+template <std::size_t B, bool Average>
+void UnfilterLeft(std::uint8_t* r, const std::uint8_t* p, std::size_t n) {
+  unsigned left[B] = {};
+  std::size_t i = 0;
+  for (; i + B <= n; i += B) {
+#pragma GCC unroll 8
+    for (std::size_t k = 0; k < B; ++k) {
+      const unsigned v = (r[i + k] + (Average ? (left[k] + p[i + k]) >> 1 : left[k])) & 0xFF;
+      r[i + k] = static_cast<std::uint8_t>(v);
+      left[k] = v;
+    }
+  }
+  for (std::size_t k = 0; i < n; ++i, ++k)
+    r[i] = static_cast<std::uint8_t>(r[i] + (Average ? (left[k] + p[i]) >> 1 : left[k]));
+}
+
+template <bool Average>
+void UnfilterLeft(std::uint8_t* r, const std::uint8_t* p, std::size_t n, std::size_t bpp) {
+  switch (bpp) {
+    case 1: return UnfilterLeft<1, Average>(r, p, n);
+    case 2: return UnfilterLeft<2, Average>(r, p, n);
+    case 3: return UnfilterLeft<3, Average>(r, p, n);
+    case 4: return UnfilterLeft<4, Average>(r, p, n);
+    case 6: return UnfilterLeft<6, Average>(r, p, n);
+    case 8: return UnfilterLeft<8, Average>(r, p, n);
+    default: break;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const int a = i >= bpp ? r[i - bpp] : 0;
+    r[i] = static_cast<std::uint8_t>(r[i] + (Average ? (a + p[i]) >> 1 : a));
+  }
+}
+
 }  // namespace
+
+void UnfilterPaethPortable(std::span<std::uint8_t> row, std::span<const std::uint8_t> prev, std::size_t bpp) {
+  const std::size_t n = row.size();
+  std::uint8_t* r = row.data();
+  const std::uint8_t* p = prev.data();
+  for (std::size_t i = 0; i < std::min(bpp, n); ++i) r[i] = static_cast<std::uint8_t>(r[i] + p[i]);
+  for (std::size_t i = bpp; i < n; ++i)
+    r[i] = static_cast<std::uint8_t>(r[i] + PaethPredictor(r[i - bpp], p[i], p[i - bpp]));
+}
+
+#if defined(__SSE2__)
+namespace {
+
+// One pixel at a time, its bytes side by side in 16-bit lanes: the choice
+// between left, above and upper left is made for all of them at once.
+template <std::size_t B>
+void UnfilterPaethSse2(std::uint8_t* r, const std::uint8_t* p, std::size_t n) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i low = _mm_set1_epi16(0xFF);
+  // Eight bytes are read where the row has them: a load of exactly B bytes
+  // would be put together in memory and stall.  Lanes past B are never stored.
+  auto load = [zero, n](const std::uint8_t* row, std::size_t at) {
+    if (at + 8 <= n)
+      return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + at)), zero);
+    std::uint64_t v = 0;
+    std::memcpy(&v, row + at, B);
+    return _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(v)), zero);
+  };
+  auto abs16 = [zero](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(zero, v)); };
+  // Left and upper left of the first pixel are zero, which makes the
+  // predictor pick the byte above, as the format wants.
+  __m128i a = zero, c = zero;
+  std::size_t i = 0;
+  for (; i + B <= n; i += B) {
+    const __m128i b = load(p, i);
+    const __m128i x = load(r, i);
+    const __m128i towardB = _mm_sub_epi16(b, c), towardA = _mm_sub_epi16(a, c);
+    const __m128i pa = abs16(towardB), pb = abs16(towardA), pc = abs16(_mm_add_epi16(towardB, towardA));
+    // a where pa <= pb and pa <= pc; else b where pb <= pc; else c.
+    const __m128i notA = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
+    const __m128i notB = _mm_cmpgt_epi16(pb, pc);
+    const __m128i bOrC = _mm_or_si128(_mm_andnot_si128(notB, b), _mm_and_si128(notB, c));
+    const __m128i predicted = _mm_or_si128(_mm_andnot_si128(notA, a), _mm_and_si128(notA, bOrC));
+    a = _mm_and_si128(_mm_add_epi16(x, predicted), low);
+    const auto out = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi16(a, a)));
+    std::memcpy(r + i, &out, B);
+    c = b;
+  }
+  for (; i < n; ++i)
+    r[i] = static_cast<std::uint8_t>(r[i] + (i >= B ? PaethPredictor(r[i - B], p[i], p[i - B]) : p[i]));
+}
+
+}  // namespace
+
+void UnfilterPaethSse2(std::span<std::uint8_t> row, std::span<const std::uint8_t> prev, std::size_t bpp) {
+  std::uint8_t* r = row.data();
+  const std::uint8_t* p = prev.data();
+  const std::size_t n = row.size();
+  switch (bpp) {
+    case 1: return UnfilterPaethSse2<1>(r, p, n);
+    case 2: return UnfilterPaethSse2<2>(r, p, n);
+    case 3: return UnfilterPaethSse2<3>(r, p, n);
+    case 4: return UnfilterPaethSse2<4>(r, p, n);
+    case 5: return UnfilterPaethSse2<5>(r, p, n);
+    case 6: return UnfilterPaethSse2<6>(r, p, n);
+    case 7: return UnfilterPaethSse2<7>(r, p, n);
+    case 8: return UnfilterPaethSse2<8>(r, p, n);
+    default: return UnfilterPaethPortable(row, prev, bpp);
+  }
+}
+#endif
 
 bool Unfilter(std::uint8_t type, std::span<std::uint8_t> row, std::span<const std::uint8_t> prev,
               std::size_t bpp) {
@@ -61,20 +173,17 @@ bool Unfilter(std::uint8_t type, std::span<std::uint8_t> row, std::span<const st
   const std::uint8_t* p = prev.data();
   switch (type) {
     case kNone: return true;
-    case kSub:
-      for (std::size_t i = bpp; i < n; ++i) r[i] = static_cast<std::uint8_t>(r[i] + r[i - bpp]);
-      return true;
+    case kSub: UnfilterLeft<false>(r, p, n, bpp); return true;
     case kUp:
       for (std::size_t i = 0; i < n; ++i) r[i] = static_cast<std::uint8_t>(r[i] + p[i]);
       return true;
-    case kAverage:
-      for (std::size_t i = 0; i < std::min(bpp, n); ++i) r[i] = static_cast<std::uint8_t>(r[i] + p[i] / 2);
-      for (std::size_t i = bpp; i < n; ++i) r[i] = static_cast<std::uint8_t>(r[i] + (r[i - bpp] + p[i]) / 2);
-      return true;
+    case kAverage: UnfilterLeft<true>(r, p, n, bpp); return true;
     case kPaeth:
-      for (std::size_t i = 0; i < std::min(bpp, n); ++i) r[i] = static_cast<std::uint8_t>(r[i] + p[i]);
-      for (std::size_t i = bpp; i < n; ++i)
-        r[i] = static_cast<std::uint8_t>(r[i] + PaethPredictor(r[i - bpp], p[i], p[i - bpp]));
+#if defined(__SSE2__)
+      UnfilterPaethSse2(row, prev, bpp);
+#else
+      UnfilterPaethPortable(row, prev, bpp);
+#endif
       return true;
     default: return false;
   }

@@ -83,6 +83,12 @@ inline void PutIndex(std::uint8_t* row, int x, int bits, int v) {
 // unfiltered row (zeros for the first); `bpp` is the left neighbour's
 // distance in bytes.  False for an unknown type.
 bool Unfilter(std::uint8_t type, std::span<std::uint8_t> row, std::span<const std::uint8_t> prev, std::size_t bpp);
+// The Paeth reversal inside Unfilter: the portable one, and one with SSE2
+// where the build has it.  They give the same bytes.
+void UnfilterPaethPortable(std::span<std::uint8_t> row, std::span<const std::uint8_t> prev, std::size_t bpp);
+#if defined(__SSE2__)
+void UnfilterPaethSse2(std::span<std::uint8_t> row, std::span<const std::uint8_t> prev, std::size_t bpp);
+#endif
 // Writes `row` filtered with `type` into `out` (same length).
 void ApplyFilter(std::uint8_t type, std::span<const std::uint8_t> row, std::span<const std::uint8_t> prev,
                  std::size_t bpp, std::span<std::uint8_t> out);
@@ -188,7 +194,7 @@ class TPngWriteStream {
   void WriteTransparency();
   void WritePhysical();
   void WriteImage();
-  void EncodeRow(int y, const Pass& pass, std::span<std::uint8_t> raw) const;
+  void EncodeRow(int y, const Pass& pass, std::span<std::uint8_t> raw);
   std::uint8_t ChooseFilter(std::span<const std::uint8_t> raw, std::span<const std::uint8_t> prev);
   void Deflate(std::span<const std::uint8_t> bytes, int flush);
   void HeaderStep();
@@ -200,7 +206,8 @@ class TPngWriteStream {
   TPngProperties props_;
   const TBitmap* picture_ = nullptr;
   const TBitmap* mask_ = nullptr;  // null when no alpha is written
-  TBitmap converted_;              // 15 and 16-bit pictures as 24 bits
+  bool widened_ = false;           // a 15 or 16-bit picture written as 24 bits
+  std::vector<std::uint8_t> wideRow_;  // its current row, blue, green, red
   std::uint8_t depth_ = 8, colorType_ = kRGB;
   int bitsPerPixel_ = 24;          // of the file's pixels
   int headerSteps_ = 0;

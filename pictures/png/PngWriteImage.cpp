@@ -117,12 +117,18 @@ void TPngWriteStream::Deflate(std::span<const std::uint8_t> bytes, int flush) {
 
 // Row y of the picture as PNG samples: indices as they are, colours as red,
 // green, blue, and alpha = 255 - mask.
-void TPngWriteStream::EncodeRow(int y, const Pass& pass, std::span<std::uint8_t> raw) const {
+void TPngWriteStream::EncodeRow(int y, const Pass& pass, std::span<std::uint8_t> raw) {
   const std::uint8_t* s = picture_->ScanLine(y);
   const std::uint8_t* m = mask_ ? mask_->ScanLine(y) : nullptr;
   std::uint8_t* d = raw.data();
   const int n = pass.width, x0 = pass.x0, dx = pass.dx;
-  const int bpp = picture_->BitsPerPixel();
+  int bpp = picture_->BitsPerPixel();
+  if (widened_) {
+    picture_->RowToRGB(y, wideRow_.data());
+    for (std::size_t i = 0; i < wideRow_.size(); i += 3) std::swap(wideRow_[i], wideRow_[i + 2]);
+    s = wideRow_.data();
+    bpp = 24;
+  }
   if (bpp <= 8) {
     if (m) {
       for (int i = 0, x = x0; i < n; ++i, x += dx, d += 2) {

@@ -41,17 +41,13 @@ void TPngWriteStream::Write(const TBitmap& picture, const TBitmap* mask) {
 void TPngWriteStream::ChooseFormat(const TBitmap& picture, const TBitmap* mask) {
   picture_ = &picture;
   const int bpp = picture.BitsPerPixel();
-  if (bpp == 15 || bpp == 16) {
-    converted_.SetSize(picture.Width(), picture.Height(), 24);
-    for (int y = 0; y < picture.Height(); ++y) {
-      std::uint8_t* row = converted_.ScanLine(y);
-      picture.RowToRGB(y, row);
-      for (int x = 0; x < picture.Width(); ++x) std::swap(row[3 * x], row[3 * x + 2]);
-    }
-    picture_ = &converted_;
+  // 15 and 16-bit pictures are written as 24 bits, widened row by row.
+  widened_ = bpp == 15 || bpp == 16;
+  if (widened_) {
+    wideRow_.resize(3 * static_cast<std::size_t>(picture.Width()));
     props_.SignificantBits = bpp == 15 ? std::array<std::uint8_t, 4>{5, 5, 5, 5} : std::array<std::uint8_t, 4>{5, 6, 5, 5};
   }
-  const int source = picture_->BitsPerPixel();
+  const int source = widened_ ? 24 : bpp;
   // Palette output and grey below 8 bits have no room for alpha.
   mask_ = (source >= 24 || (source == 8 && props_.Grayscale)) ? mask : nullptr;
   if (source <= 8) {
@@ -153,7 +149,9 @@ void TPngWriteStream::WriteBackground() {
 }
 
 void TPngWriteStream::WriteTransparency() {
-  const TColor c = picture_->Transparent ? picture_->TransparentColor : props_.TransparentColor;
+  // A widened picture gives only the options' colour.
+  const bool transparent = picture_->Transparent && !widened_;
+  const TColor c = transparent ? picture_->TransparentColor : props_.TransparentColor;
   if (c == -1 || (colorType_ & 4)) return;
   std::vector<std::uint8_t> d;
   const std::uint8_t index = NearestPaletteIndex(picture_->Palette(), c);

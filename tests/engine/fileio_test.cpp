@@ -139,6 +139,44 @@ TEST_F(FileIOTest, AReadOnlyFolderIsNamedAsTheCause) {
   EXPECT_TRUE(fs::is_empty(folder));
 }
 
+// Contents made in pieces: small ones that are gathered and one larger than
+// any buffer; abandoned, nothing of them shows.
+TEST_F(FileIOTest, AWriterInPiecesCommitsOrLeavesEverythingAsItWas) {
+  std::string expected;
+  for (int i = 0; i < 3000; ++i) expected += "row " + std::to_string(i) + ";";
+  expected += std::string(1 << 19, 'x');
+  auto writeInPieces = [&](TAtomicFileWriter& file) {
+    for (std::size_t at = 0; at < expected.size();) {
+      const std::size_t n = at < 20000 ? std::min<std::size_t>(7, expected.size() - at) : expected.size() - at;
+      file.Write({reinterpret_cast<const std::uint8_t*>(expected.data()) + at, n});
+      at += n;
+    }
+  };
+  struct Case {
+    const char* name;
+    bool oldFile;
+    bool commit;
+  };
+  for (const Case& c : {Case{"new.bmp", false, true}, Case{"old.bmp", true, true},
+                        Case{"abandoned_new.bmp", false, false}, Case{"abandoned_old.bmp", true, false}}) {
+    const fs::path out = dir_ / c.name;
+    if (c.oldFile) WriteFileAtomically(out, std::string_view("old"));
+    try {
+      TAtomicFileWriter file(out);
+      writeInPieces(file);
+      if (!c.commit) throw std::runtime_error("the picture failed half-way");
+      file.Commit();
+    } catch (const std::runtime_error&) {
+    }
+    if (c.commit) EXPECT_EQ(Contents(out), expected) << c.name;
+    else if (c.oldFile) EXPECT_EQ(Contents(out), "old") << c.name;
+    else EXPECT_FALSE(fs::exists(out)) << c.name;
+    const std::vector<std::string> names = Names();
+    EXPECT_TRUE(std::none_of(names.begin(), names.end(), [](const std::string& n) { return n.starts_with("."); }))
+        << c.name;
+  }
+}
+
 // Run in a child process, which reports through its exit status.
 template <typename Body>
 int InChild(Body body) {

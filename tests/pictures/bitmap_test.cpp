@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <random>
@@ -200,6 +205,102 @@ TEST(BmpRead, CoreHeaderTopDownAndBitFields) {
   EXPECT_EQ(b.BitsPerPixel(), 16);
   EXPECT_EQ(b.PixelColor(0, 0), RGBColor(255, 0, 0));
   EXPECT_EQ(b.PixelColor(0, 1), RGBColor(0, 0, 255));
+}
+
+// Reading a file takes its rows straight into the picture; whatever the
+// layout, the result is the one the same bytes give in memory.
+TEST(BmpRead, AFileLoadsAsItsBytesDo) {
+  auto put32 = [](std::vector<std::uint8_t>& f, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) f[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  auto topDown = [&](std::vector<std::uint8_t> f) {
+    put32(f, 22, static_cast<std::uint32_t>(-static_cast<std::int32_t>(f[22] | (f[23] << 8))));
+    return f;
+  };
+  // Pixels that start after a gap, as some writers leave one.
+  auto gap = [&](std::vector<std::uint8_t> f) {
+    const std::uint32_t offset = f[10] | (f[11] << 8);
+    f.insert(f.begin() + offset, 10, std::uint8_t{0xEE});
+    put32(f, 10, offset + 10);
+    return f;
+  };
+  std::vector<std::uint8_t> oddMasks = InfoHeaderFile(3, 2, 32, 3, 0);
+  put32(oddMasks, 10, 54 + 12);
+  for (std::uint32_t m : {0x3FF00000u, 0x000FFC00u, 0x000003FFu})
+    for (int i = 0; i < 4; ++i) oddMasks.push_back(static_cast<std::uint8_t>(m >> (8 * i)));
+  for (int i = 0; i < 24; ++i) oddMasks.push_back(static_cast<std::uint8_t>(37 * i));
+  std::vector<std::uint8_t> rle8 = InfoHeaderFile(4, 2, 8, 1, 0);
+  rle8.insert(rle8.end(), {3, 7, 0, 0, 0, 4, 1, 2, 3, 4, 0, 1});
+  const std::vector<std::uint8_t> cut = Noise(9, 4, 24, 3).SaveToBytes();
+
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> file;
+  };
+  const Case cases[] = {
+      {"bottom_up_24", Noise(13, 7, 24, 1).SaveToBytes()},
+      {"top_down_24", topDown(Noise(13, 7, 24, 2).SaveToBytes())},
+      {"bottom_up_1_with_gap", gap(Noise(21, 5, 1, 4).SaveToBytes())},
+      {"bit_fields_565", Noise(5, 3, 16, 5).SaveToBytes()},
+      {"bit_fields_widened", oddMasks},
+      {"rle8", rle8},
+      {"cut_in_the_rows", {cut.begin(), cut.end() - 5}},
+      {"cut_in_the_header", {cut.begin(), cut.begin() + 30}},
+  };
+  const auto path = std::filesystem::temp_directory_path() / ("bmp_file_test_" + std::to_string(::getpid()) + ".bmp");
+  for (const Case& c : cases) {
+    {
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(c.file.data()), static_cast<std::streamsize>(c.file.size()));
+    }
+    TBitmap fromBytes, fromFile;
+    std::string bytesError, fileError;
+    try {
+      fromBytes.LoadFromBytes(c.file);
+    } catch (const EPictureError& e) {
+      bytesError = e.what();
+    }
+    try {
+      fromFile.LoadFromFile(path);
+    } catch (const EPictureError& e) {
+      fileError = e.what();
+    }
+    EXPECT_EQ(fileError, bytesError) << c.name;
+    EXPECT_EQ(fromFile, fromBytes) << c.name;
+    if (std::string_view(c.name).starts_with("cut")) EXPECT_FALSE(fileError.empty()) << c.name;
+    else EXPECT_FALSE(fromFile.Empty()) << c.name;
+  }
+  std::filesystem::remove(path);
+}
+
+// Small pictures and those large enough to be mapped for huge pages behave
+// alike: blank at first and after every new size, copied whole, equal by
+// their bytes.
+TEST(Bitmap, PixelsAreBlankCopiedWholeAndComparedAtEverySize) {
+  const std::size_t mappedRows = TPixelMemory::kMappedFrom / 3000;
+  for (std::size_t height : {std::size_t{2}, mappedRows - 1, mappedRows, mappedRows + 1, 3 * mappedRows}) {
+    const int h = static_cast<int>(height);
+    TBitmap b;
+    b.SetSize(1000, h, 24);  // 3000 bytes a row
+    auto blank = [](const TBitmap& p) {
+      return std::all_of(p.Pixels().begin(), p.Pixels().end(), [](std::uint8_t v) { return v == 0; });
+    };
+    ASSERT_TRUE(blank(b)) << height;
+    b.ScanLine(0)[0] = 1;
+    b.ScanLine(h - 1)[2999] = 2;
+    TBitmap copy = b;
+    EXPECT_EQ(copy, b) << height;
+    EXPECT_EQ(copy.ScanLine(h - 1)[2999], 2) << height;
+    copy.ScanLine(h / 2)[1500] = 3;
+    EXPECT_NE(copy, b) << height;
+    b = copy;
+    EXPECT_EQ(b.ScanLine(h / 2)[1500], 3) << height;
+    b.SetSize(1000, h, 24);
+    EXPECT_TRUE(blank(b)) << "a new size starts blank again, " << height;
+    TBitmap moved = std::move(copy);
+    EXPECT_TRUE(copy.Pixels().empty());
+    EXPECT_EQ(moved.ScanLine(0)[0], 1) << height;
+  }
 }
 
 TEST(Bitmap, RefusesOversizedAndBadDepth) {

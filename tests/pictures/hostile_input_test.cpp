@@ -3,6 +3,10 @@
 // takes.  Each is refused at its header with a message that says why.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -42,10 +46,22 @@ struct BombCase {
 
 class BmpBomb : public ::testing::TestWithParam<BombCase> {};
 
+// The same bytes as a file, which is read in pieces.
+std::filesystem::path WriteScratch(const std::string& name, const Bytes& bytes) {
+  const auto path = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
 TEST_P(BmpBomb, IsRefusedBeforeAllocating) {
   TBitmap bitmap;
   const Bytes file = GetParam().file();
   EXPECT_EQ(LoadOutcome([&] { bitmap.LoadFromBytes(file); }), GetParam().outcome);
+  const auto path = WriteScratch(GetParam().name, file);
+  TBitmap fromFile;
+  EXPECT_EQ(LoadOutcome([&] { fromFile.LoadFromFile(path); }), GetParam().outcome);
+  std::filesystem::remove(path);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -84,6 +100,28 @@ TEST(HostileSize, OneMessageNamesTheSize) {
   // The same limit is the one every bitmap is made under.
   TBitmap direct;
   EXPECT_THROW(direct.SetSize(65501, 1, 24), EPictureTooLarge);
+}
+
+// A file of a terabyte, nearly all of it a hole, after a header that
+// declares too large a picture: refused at the header, never read whole
+// (which would not even fit in memory).
+TEST(HostileSize, AHugeFileIsRefusedAtItsHeader) {
+  struct Row {
+    const char* name;
+    Bytes header;
+    std::function<void(const std::filesystem::path&)> load;
+  };
+  const Row rows[] = {
+      {"huge.bmp", testing::BmpHeaderOnly(70000, 2, 24), [](const auto& p) { TBitmap().LoadFromFile(p); }},
+      {"huge.png", testing::PngBuilder().Header(70000, 3, 8, 2).bytes(),
+       [](const auto& p) { TPngGraphic().LoadFromFile(p); }},
+  };
+  for (const Row& row : rows) {
+    const auto path = WriteScratch(row.name, row.header);
+    std::filesystem::resize_file(path, std::uintmax_t{1} << 40);
+    EXPECT_EQ(LoadOutcome([&] { row.load(path); }), Outcome::TooLarge) << row.name;
+    std::filesystem::remove(path);
+  }
 }
 
 TEST(HostileSize, PngWithEmptyImageDataIsRefusedBeforeAllocating) {

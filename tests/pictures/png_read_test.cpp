@@ -1,12 +1,15 @@
 // The PNG reader on files made for one fault or rule each.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <random>
 
 #include "engine/FileIO.h"
 #include "pictures/EffectBmp.h"
 #include "pictures/png/PngGraphic.h"
+#include "pictures/png/PngStreams.h"
 #include "tests/support/PngBuilder.h"
 
 namespace koyomaru {
@@ -144,6 +147,60 @@ std::vector<StructureCase> StructureCases() {
 
 INSTANTIATE_TEST_SUITE_P(Png, Structure, ::testing::ValuesIn(StructureCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The row filters reversed byte by byte, as the format defines them.
+Bytes ReferenceUnfilter(int type, Bytes row, const Bytes& prev, std::size_t bpp) {
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    const int a = i >= bpp ? row[i - bpp] : 0, b = prev[i], c = i >= bpp ? prev[i - bpp] : 0;
+    int predicted = 0;
+    switch (type) {
+      case 1: predicted = a; break;
+      case 2: predicted = b; break;
+      case 3: predicted = (a + b) / 2; break;
+      case 4: {
+        const int estimate = a + b - c;
+        const int pa = std::abs(estimate - a), pb = std::abs(estimate - b), pc = std::abs(estimate - c);
+        predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+        break;
+      }
+      default: break;
+    }
+    row[i] = static_cast<std::uint8_t>(row[i] + predicted);
+  }
+  return row;
+}
+
+// Every filter and pixel size, on rows shorter than a pixel, whole pixels
+// and ragged ends, with random bytes.
+TEST(PngUnfilter, EveryFilterAndPixelSizeMatchesTheDefinition) {
+  std::mt19937 rng(11);
+  for (std::size_t bpp = 1; bpp <= 8; ++bpp) {
+    for (std::size_t length : {std::size_t{1}, bpp - 1, bpp, 5 * bpp, 37 * bpp + bpp / 2, std::size_t{4001}}) {
+      if (length == 0) continue;
+      for (int round = 0; round < 4; ++round) {
+        Bytes row(length), prev(length);
+        for (auto& v : row) v = static_cast<std::uint8_t>(rng());
+        for (auto& v : prev) v = static_cast<std::uint8_t>(rng());
+        for (int type = 0; type <= 4; ++type) {
+          Bytes out = row;
+          ASSERT_TRUE(png::Unfilter(static_cast<std::uint8_t>(type), out, prev, bpp));
+          ASSERT_EQ(out, ReferenceUnfilter(type, row, prev, bpp))
+              << "filter " << type << ", " << bpp << " bytes a pixel, length " << length;
+        }
+        Bytes portable = row;
+        png::UnfilterPaethPortable(portable, prev, bpp);
+        ASSERT_EQ(portable, ReferenceUnfilter(4, row, prev, bpp)) << bpp << " bytes a pixel, length " << length;
+#if defined(__SSE2__)
+        Bytes vector = row;
+        png::UnfilterPaethSse2(vector, prev, bpp);
+        ASSERT_EQ(vector, portable) << "SSE2, " << bpp << " bytes a pixel, length " << length;
+#endif
+      }
+    }
+  }
+  Bytes row(4);
+  EXPECT_FALSE(png::Unfilter(5, row, row, 1));
+}
 
 TEST(PngRead, FailedLoadKeepsThePreviousPicture) {
   TPngGraphic png;

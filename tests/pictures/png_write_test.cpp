@@ -354,12 +354,33 @@ TEST(PngWrite, MaskOfAnotherSizeIsLeftOut) {
   EXPECT_FALSE(back.HasAlpha);
 }
 
+// The file gets what SaveToBytes gives, also for a picture handed over
+// without Assign, with its mask and for the depths widened on the way.
 TEST(PngWrite, SaveToFileWritesTheBytes) {
-  TPngGraphic png;
-  png.Assign(Noise(4, 4, 24, 1));
   const fs::path path = fs::temp_directory_path() / ("png_write_file_" + std::to_string(::getpid()) + ".png");
-  png.SaveToFile(path);
-  EXPECT_EQ(ReadFileBytes(path), png.SaveToBytes());
+  for (int bpp : {24, 16, 15, 8}) {
+    TBitmap picture = Noise(9, 5, bpp, 3);
+    picture.Transparent = true;
+    picture.TransparentColor = picture.PixelColor(1, 1);
+    TBitmap mask = Noise(9, 5, 8, 4);
+    TPngGraphic png;
+    png.Assign(picture);
+    png.AlphaBitmap = &mask;
+    png.HasAlpha = true;
+    png.Filter = 0;
+    png.SaveToFile(path);
+    const std::vector<std::uint8_t> expected = png.SaveToBytes();
+    EXPECT_EQ(ReadFileBytes(path), expected) << bpp;
+
+    TPngGraphic options;
+    options.AlphaBitmap = &mask;
+    options.HasAlpha = true;
+    options.Filter = 0;
+    options.SaveToFile(picture, path);
+    EXPECT_EQ(ReadFileBytes(path), expected) << bpp << ", handed over";
+  }
+  TPngGraphic empty;
+  EXPECT_THROW(empty.SaveToFile(TBitmap(), path), EPngError);
   fs::remove(path);
 }
 
