@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "engine/FileIO.h"
 #include "pictures/ByteCursor.h"
 #include "pictures/SizeLimits.h"
 
@@ -27,6 +28,40 @@ std::uint16_t U16At(std::span<const std::uint8_t> s, std::size_t at) {
   c.Seek(at);
   c.U16LE(v);
   return v;
+}
+
+// The picture's place and size from the 32-byte header.
+struct TMagGeometry {
+  bool Colors256, Line200;
+  int LeftX, TopY, Width, Height;
+};
+
+TMagGeometry GeometryOf(std::span<const std::uint8_t> header) {
+  TMagGeometry g{};
+  const std::uint8_t mode = header[3];
+  g.Colors256 = (mode & 0x80) != 0;
+  g.Line200 = (mode & 0x01) != 0;
+  const int left = U16At(header, 4), top = U16At(header, 6);
+  const int right = U16At(header, 8), bottom = U16At(header, 10);
+  if (right < left) throw EMagError(TMagFault::BadWidth);
+  if (bottom < top) throw EMagError(TMagFault::BadHeight);
+  // The whole aligned span is kept, so the width is a multiple of A.
+  const int a = g.Colors256 ? 4 : 8;
+  g.LeftX = left / a * a;
+  g.TopY = top;
+  g.Width = right / a * a + a - g.LeftX;
+  g.Height = bottom - top + 1;
+  return g;
+}
+
+// Refuses a picture beyond the size limit from the file's first bytes,
+// when its header lies within them, before the rest is read.
+void CheckDeclaredSize(std::span<const std::uint8_t> prefix) {
+  if (prefix.size() <= kSignatureBlock || std::memcmp(prefix.data(), kSignature, 8) != 0) return;
+  const auto end = std::find(prefix.begin() + kSignatureBlock, prefix.end(), kCommentEnd);
+  if (end == prefix.end() || prefix.end() - end <= static_cast<std::ptrdiff_t>(kHeaderSize)) return;
+  const TMagGeometry g = GeometryOf(std::span(end + 1, kHeaderSize));
+  CheckPictureSize(g.Width, g.Height);
 }
 
 std::uint32_t U32At(std::span<const std::uint8_t> s, std::size_t at) {
@@ -148,8 +183,7 @@ const char* toText(TMagFault fault) {
   return "unknown fault.";
 }
 
-EMagError::EMagError(TMagFault fault)
-    : EPictureError(std::string("MAG image error:") + toText(fault)), fault_(fault) {}
+EMagError::EMagError(TMagFault fault) : EPictureError(std::string("MAG image error:") + toText(fault)), fault_(fault) {}
 
 TMagData::TMagData(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {
   if (bytes_.size() < 8 || std::memcmp(bytes_.data(), kSignature, 8) != 0) throw EMagError(TMagFault::NotMag);
@@ -171,27 +205,20 @@ void TMagData::ReadHeader(std::size_t headerPos) {
   if (zero == bytes_.end()) throw EMagError(TMagFault::NoHeaderStart);
   base_ = static_cast<std::size_t>(zero - bytes_.begin());
 
-  const std::uint8_t mode = header[3];
-  colors256_ = (mode & 0x80) != 0;
-  line200_ = (mode & 0x01) != 0;
-  const int left = U16At(header, 4), top = U16At(header, 6);
-  const int right = U16At(header, 8), bottom = U16At(header, 10);
-  if (right < left) throw EMagError(TMagFault::BadWidth);
-  if (bottom < top) throw EMagError(TMagFault::BadHeight);
-  // The whole aligned span is kept, so the width is a multiple of A.
-  const int a = Alignment();
-  leftX_ = left / a * a;
-  topY_ = top;
-  width_ = right / a * a + a - leftX_;
-  height_ = bottom - top + 1;
+  const TMagGeometry g = GeometryOf(header);
+  colors256_ = g.Colors256;
+  line200_ = g.Line200;
+  leftX_ = g.LeftX;
+  topY_ = g.TopY;
+  width_ = g.Width;
+  height_ = g.Height;
   CheckPictureSize(width_, height_);
   ReadStreams(header);
 }
 
 void TMagData::ReadStreams(std::span<const std::uint8_t> header) {
   const std::size_t size = bytes_.size();
-  if (!Within(PaletteStart(), 3 * static_cast<std::size_t>(ColorMode()), size))
-    throw EMagError(TMagFault::PaletteCut);
+  if (!Within(PaletteStart(), 3 * static_cast<std::size_t>(ColorMode()), size)) throw EMagError(TMagFault::PaletteCut);
   auto start = [&](std::size_t field) {
     std::optional<std::size_t> at = Within(base_, U32At(header, field), size);
     if (!at) throw EMagError(TMagFault::OffsetPastData);
@@ -209,6 +236,19 @@ void TMagData::ReadStreams(std::span<const std::uint8_t> header) {
 
 void TMAGImage::LoadFromBytes(std::span<const std::uint8_t> bytes) {
   LoadFromData(std::make_shared<const TMagData>(std::vector<std::uint8_t>(bytes.begin(), bytes.end())));
+}
+
+void TMAGImage::LoadFromFile(const std::filesystem::path& path) {
+  TFileReader file(path);
+  constexpr std::uint64_t kProbe = 64 * 1024;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min(file.Size(), kProbe)));
+  bytes.resize(file.ReadAt(0, bytes));
+  CheckDeclaredSize(bytes);
+  if (bytes.size() == kProbe && file.Size() > kProbe) {
+    bytes.resize(static_cast<std::size_t>(file.Size()));
+    bytes.resize(kProbe + file.ReadAt(kProbe, std::span(bytes).subspan(kProbe)));
+  }
+  LoadFromData(std::make_shared<const TMagData>(std::move(bytes)));
 }
 
 void TMAGImage::LoadFromData(std::shared_ptr<const TMagData> data) {

@@ -95,7 +95,9 @@ class TMagData {
 
 class TMAGImage : public TBitmapGraphic {
  public:
-  // Loading replaces the picture only when the whole file decodes.
+  // Loading replaces the picture only when the whole file decodes.  From
+  // a file, a picture beyond the size limit is refused from its header.
+  void LoadFromFile(const std::filesystem::path& path) override;
   void LoadFromBytes(std::span<const std::uint8_t> bytes) override;
   // Decodes from data another reader already holds.
   void LoadFromData(std::shared_ptr<const TMagData> data);

@@ -152,8 +152,15 @@ void TQ0Bitmap::LoadFromFile(const std::filesystem::path& path) {
   // The side file is judged before the picture is read, so a bad .fal
   // fails the same way whatever the picture file holds.
   const TQ0Size size = side ? Q0SizeFromSideText(kind, *side) : TQ0Size{};
-  const std::vector<std::uint8_t> data = ReadFileBytes(path);
-  Fill(data, Q0Layout(size, data.size()));
+  // The size is judged from the file's length before any of it is read,
+  // and as rows count back from the end, only the last rows are read.
+  TFileReader file(path);
+  const TQ0Layout layout = Q0Layout(size, static_cast<std::size_t>(file.Size()));
+  const std::uint64_t used =
+      std::min(file.Size(), static_cast<std::uint64_t>(layout.RowBytes) * static_cast<std::uint64_t>(layout.Height));
+  std::vector<std::uint8_t> tail(static_cast<std::size_t>(used));
+  tail.resize(file.ReadAt(file.Size() - used, tail));
+  Fill(tail, layout);
 }
 
 void TQ0Bitmap::LoadFromBytes(std::span<const std::uint8_t> bytes) { Fill(bytes, Q0Layout({}, bytes.size())); }

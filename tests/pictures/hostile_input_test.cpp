@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "pictures/Bitmap.h"
 #include "pictures/BitmapCanvas.h"
 #include "pictures/Jpeg.h"
+#include "pictures/Mag.h"
 #include "pictures/Q0Bmp.h"
 #include "pictures/SizeLimits.h"
 #include "pictures/png/PngGraphic.h"
@@ -47,8 +49,26 @@ struct BombCase {
 class BmpBomb : public ::testing::TestWithParam<BombCase> {};
 
 // The same bytes as a file, which is read in pieces.
+// A MAG file that ends right after a header declaring the given corner.
+Bytes MagHeaderOnly(std::uint16_t rightX, std::uint16_t bottomY) {
+  Bytes file(32, ' ');
+  const char signature[] = "MAKI02  ";
+  std::copy(signature, signature + 8, file.begin());
+  file.push_back(0x1A);
+  Bytes header(32, 0);
+  header[8] = static_cast<std::uint8_t>(rightX);
+  header[9] = static_cast<std::uint8_t>(rightX >> 8);
+  header[10] = static_cast<std::uint8_t>(bottomY);
+  header[11] = static_cast<std::uint8_t>(bottomY >> 8);
+  file.insert(file.end(), header.begin(), header.end());
+  return file;
+}
+
 std::filesystem::path WriteScratch(const std::string& name, const Bytes& bytes) {
-  const auto path = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
+  // The process number goes before the extension, which readers look at.
+  const std::filesystem::path plain(name);
+  const auto path = std::filesystem::temp_directory_path() /
+                    (plain.stem().string() + "_" + std::to_string(::getpid()) + plain.extension().string());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return path;
@@ -115,6 +135,15 @@ TEST(HostileSize, AHugeFileIsRefusedAtItsHeader) {
       {"huge.bmp", testing::BmpHeaderOnly(70000, 2, 24), [](const auto& p) { TBitmap().LoadFromFile(p); }},
       {"huge.png", testing::PngBuilder().Header(70000, 3, 8, 2).bytes(),
        [](const auto& p) { TPngGraphic().LoadFromFile(p); }},
+      {"huge.mag", MagHeaderOnly(65535, 65535), [](const auto& p) { TMAGImage().LoadFromFile(p); }},
+      {"huge.q0", Bytes{1, 2, 3},
+       [](const auto& p) {
+         const auto fal = std::filesystem::path(p).replace_extension(".fal");
+         std::ofstream(fal) << "F_ALL\n70000 70000 0 0\n";
+         const std::unique_ptr<const std::filesystem::path, void (*)(const std::filesystem::path*)> removal(
+             &fal, [](const std::filesystem::path* f) { std::filesystem::remove(*f); });
+         TQ0Bitmap().LoadFromFile(p);
+       }},
   };
   for (const Row& row : rows) {
     const auto path = WriteScratch(row.name, row.header);
@@ -122,6 +151,33 @@ TEST(HostileSize, AHugeFileIsRefusedAtItsHeader) {
     EXPECT_EQ(LoadOutcome([&] { row.load(path); }), Outcome::TooLarge) << row.name;
     std::filesystem::remove(path);
   }
+}
+
+// Q0 rows count back from the end of the file, so a picture at the end of
+// a terabyte of nothing loads from its last bytes alone.
+TEST(HostileSize, Q0ReadsOnlyTheRowsAtTheEndOfAHugeFile) {
+  const auto path = WriteScratch("tail.q0", {});
+  std::ofstream(std::filesystem::path(path).replace_extension(".fal")) << "F_ALL\n2 2 0 0\n";
+  std::filesystem::resize_file(path, std::uintmax_t{1} << 40);
+  {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp((std::streamoff{1} << 40) - 16);
+    // Two rows of two pixels, each row padded to 8 bytes: red green, blue white.
+    const char rows[] = "\xff\0\0\0\xff\0\0\0\0\0\xff\xff\xff\xff\0\0";
+    file.write(rows, 16);
+  }
+  TQ0Bitmap q0;
+  q0.LoadFromFile(path);
+  TBitmap b;
+  q0.AssignTo(b);
+  ASSERT_EQ(b.Width(), 2);
+  ASSERT_EQ(b.Height(), 2);
+  EXPECT_EQ(b.PixelColor(0, 0), RGBColor(255, 0, 0));
+  EXPECT_EQ(b.PixelColor(1, 0), RGBColor(0, 255, 0));
+  EXPECT_EQ(b.PixelColor(0, 1), RGBColor(0, 0, 255));
+  EXPECT_EQ(b.PixelColor(1, 1), RGBColor(255, 255, 255));
+  std::filesystem::remove(path);
+  std::filesystem::remove(std::filesystem::path(path).replace_extension(".fal"));
 }
 
 TEST(HostileSize, PngWithEmptyImageDataIsRefusedBeforeAllocating) {
