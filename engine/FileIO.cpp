@@ -41,6 +41,7 @@ class FileDescriptor {
   }
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
+  int release() { return std::exchange(fd_, -1); }
   // Closes now, so that a failing close is seen as a failed write.
   int close() { return ::close(std::exchange(fd_, -1)); }
 
@@ -347,6 +348,32 @@ std::vector<std::uint8_t> ReadFileBytes(const fs::path& path) {
     bytes.insert(bytes.end(), buffer, buffer + n);
   }
   return bytes;
+}
+
+TFileReader::TFileReader(const fs::path& path) : path_(path) {
+  FileDescriptor file = OpenForReading(path);
+  struct stat st {};
+  if (::fstat(file.get(), &st) != 0) Fail(path, "cannot read", errno);
+  size_ = static_cast<std::uint64_t>(st.st_size);
+  fd_ = file.release();
+}
+
+TFileReader::~TFileReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::size_t TFileReader::Read(std::span<std::uint8_t> buffer) {
+  std::size_t filled = 0;
+  while (filled < buffer.size()) {
+    const ssize_t n = ::read(fd_, buffer.data() + filled, buffer.size() - filled);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail(path_, "cannot read", errno);
+    }
+    if (n == 0) break;
+    filled += static_cast<std::size_t>(n);
+  }
+  return filled;
 }
 
 void WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> bytes) {

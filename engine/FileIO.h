@@ -26,6 +26,26 @@ void RequireReadableFile(const std::filesystem::path& path);
 
 std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path);
 
+// Reads a file a piece at a time, for readers that need not hold it whole.
+// Opening refuses what ReadFileBytes refuses, with the same messages.
+class TFileReader {
+ public:
+  explicit TFileReader(const std::filesystem::path& path);
+  ~TFileReader();
+  TFileReader(const TFileReader&) = delete;
+  TFileReader& operator=(const TFileReader&) = delete;
+
+  // The size when opened.
+  std::uint64_t Size() const { return size_; }
+  // Fills `buffer` as far as the file goes; 0 at its end.
+  std::size_t Read(std::span<std::uint8_t> buffer);
+
+ private:
+  std::filesystem::path path_;
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+};
+
 // Replaces `path` as a whole: the new contents are written without a name
 // (or, where the file system cannot, under a short hidden name), flushed to
 // disk, and only then given the name, so a reader or a crash sees either
