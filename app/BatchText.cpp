@@ -6,7 +6,6 @@
 #include "app/RenderPipeline.h"
 #include "app/SettingsLocation.h"
 #include "pictures/BitmapCanvas.h"
-#include "pictures/GuiApplication.h"
 
 namespace koyomaru {
 namespace {
@@ -45,14 +44,7 @@ void PrintMeasures(std::ostream& out, const TCalendarMeasures& m) {
 int Render(const Options& o, std::ostream& err) {
   if (o.memo && o.memo->empty()) throw UsageError{"メモがありません"};
   DrawingInputs in = ReadDrawingInputs(o);
-  const TFont font = o.memo ? in.settings.MemoFont : in.settings.CalendarFont;
-  RenderPipelined(o, font, [&](Canvas& canvas, int width, int height) {
-    LimitPositions(in.settings, width, height);
-    if (o.memo)
-      DrawMemo(canvas, in.settings, *o.memo);
-    else
-      DrawCalendar(canvas, in.settings, MonthToDraw(in.settings), in.holidays, in.schedules);
-  }, err);
+  RenderPipelined(o, RenderFont(o, in), RenderDrawing(o, in), err);
   return kBatchOk;
 }
 

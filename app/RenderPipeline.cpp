@@ -1,5 +1,8 @@
 #include "app/RenderPipeline.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <QFontMetrics>
 #include <algorithm>
 #include <atomic>
@@ -13,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/Drawing.h"
 #include "app/SettingsLocation.h"
 #include "engine/FileIO.h"
 #include "pictures/BitmapCanvas.h"
@@ -188,12 +192,52 @@ class TPipeline {
   std::vector<std::size_t> needs_;
 };
 
+// Hands the pages of rows the encoder is done with back to the system.
+// Nothing reads them again, and memory that was never written costs
+// nothing, so the picture is never wholly in memory at once.
+class TSpentRows {
+ public:
+  explicit TSpentRows(TBitmap& picture)
+      : base_(reinterpret_cast<std::uintptr_t>(picture.Pixels().data())), rowBytes_(picture.RowBytes()) {}
+
+  // Rows 0 to y - 1 are encoded.
+  void Before(int y) {
+    // A call per megabyte or so, never per row.
+    const std::uintptr_t end = base_ + static_cast<std::uintptr_t>(y) * rowBytes_;
+    if (end - released_ < kStep) return;
+    const std::uintptr_t from = (released_ + page_ - 1) / page_ * page_, to = end / page_ * page_;
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+    released_ = std::max(released_, to);
+  }
+
+ private:
+  static constexpr std::uintptr_t kStep = std::uintptr_t{1} << 20;
+  std::uintptr_t base_;
+  std::size_t rowBytes_;
+  std::uintptr_t released_ = base_;
+  std::uintptr_t page_ = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+};
+
 bool IsJpegName(const std::string& path) {
   const std::string ext = LowerExtension(path);
   return ext == ".jpg" || ext == ".jpeg";
 }
 
 }  // namespace
+
+TPictureDrawing RenderDrawing(const Options& o, DrawingInputs& in) {
+  return [&o, &in](Canvas& canvas, int width, int height) {
+    LimitPositions(in.settings, width, height);
+    if (o.memo)
+      DrawMemo(canvas, in.settings, *o.memo);
+    else
+      DrawCalendar(canvas, in.settings, MonthToDraw(in.settings), in.holidays, in.schedules);
+  };
+}
+
+TFont RenderFont(const Options& o, const DrawingInputs& in) {
+  return o.memo ? in.settings.MemoFont : in.settings.CalendarFont;
+}
 
 void RenderInTurn(const Options& o, const TFont& font, const TPictureDrawing& draw, std::ostream& err) {
   TEffectBitmap image(UserWorkingImageOptions());
@@ -244,9 +288,13 @@ void RenderPipelined(const Options& o, const TFont& font, const TPictureDrawing&
         encoder = std::thread([&] {
           try {
             file.emplace(o.out);
+            TSpentRows spent(picture);
             EncodeJpeg(
                 picture, o.quality, o.progressive, [&file](std::span<const std::uint8_t> bytes) { file->Write(bytes); },
-                [&pipe](int y) { return pipe.WaitForFinalRow(y); });
+                [&](int y) {
+                  spent.Before(y);
+                  return pipe.WaitForFinalRow(y);
+                });
           } catch (...) {
             saveFailure = std::current_exception();
           }

@@ -17,6 +17,12 @@ namespace koyomaru {
 // What --render puts on a picture of the given size.  Called once.
 using TPictureDrawing = std::function<void(Canvas& canvas, int width, int height)>;
 
+// What --render draws for `o`: the memo or the calendar, placed within the
+// picture.
+TPictureDrawing RenderDrawing(const Options& o, DrawingInputs& inputs);
+// The font --render draws with, which the font machinery starts with.
+TFont RenderFont(const Options& o, const DrawingInputs& inputs);
+
 // Loads o.in, draws on it and saves o.out, one step after another; the
 // font machinery starts while the picture loads, with `font`.
 void RenderInTurn(const Options& o, const TFont& font, const TPictureDrawing& draw, std::ostream& err);
