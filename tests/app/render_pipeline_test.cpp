@@ -221,6 +221,11 @@ TEST_F(RenderPipelineTest, EveryInputAndOutputKindGivesTheFileDrawnInTurn) {
       const std::string context = std::string(in) + " to " + out.name + (out.progressive ? " progressive" : "");
       EXPECT_EQ(Both(o, context).error, "") << context;
     }
+  // The picture is read whole before its file is replaced.
+  const Outcome over = Both(RenderOptions("photo.jpg", "photo.jpg"), "over its own picture",
+                            std::string(baseline_.begin(), baseline_.end()));
+  EXPECT_EQ(over.error, "");
+  EXPECT_FALSE(over.file == std::string(baseline_.begin(), baseline_.end()));
 }
 
 TEST_F(RenderPipelineTest, FailuresAreThoseOfRenderingInTurnAndKeepTheOldFile) {

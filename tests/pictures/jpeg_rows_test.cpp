@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+// jpeglib.h needs size_t and FILE declared first.
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <jpeglib.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,6 +32,34 @@ TBitmap Photo(int width, int height) {
       p[2] = static_cast<std::uint8_t>((x * 7 + y * 13) % 256);
     }
   return b;
+}
+
+// A grey or CMYK file of the given size, with samples that vary everywhere.
+Bytes LibraryJpeg(J_COLOR_SPACE space, int components, int width, int height) {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr err;
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = static_cast<JDIMENSION>(width);
+  cinfo.image_height = static_cast<JDIMENSION>(height);
+  cinfo.input_components = components;
+  cinfo.in_color_space = space;
+  jpeg_set_defaults(&cinfo);
+  jpeg_start_compress(&cinfo, TRUE);
+  Bytes row(static_cast<std::size_t>(width * components));
+  for (int y = 0; y < height; ++y) {
+    for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<std::uint8_t>(i * 5 + static_cast<std::size_t>(y) * 3);
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&cinfo, rows, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  Bytes out(buffer, buffer + size);
+  std::free(buffer);
+  return out;
 }
 
 // The file with an Exif block saying how to turn the picture.
@@ -83,6 +117,8 @@ TEST_F(JpegRows, ReadingTheFileInPiecesGivesWhatTheBytesGive) {
       {"progressive", progressive, false},
       {"larger than a piece", large, false},
       {"turned", WithOrientation(baseline, 6), false},
+      {"grey", LibraryJpeg(JCS_GRAYSCALE, 1, 33, 21), false},
+      {"CMYK", LibraryJpeg(JCS_CMYK, 4, 33, 21), false},
       {"cut short", cut, true},
       {"no end marker", noEnd, true},
       {"marker mid-way", marker, true},
@@ -128,6 +164,7 @@ TEST_F(JpegRows, RowsAreReportedInOrderAndFinalAsReported) {
       {"baseline", baseline, true},
       {"progressive", EncodeJpeg(Photo(50, 75), 85, true), true},
       {"upright by its Exif", WithOrientation(baseline, 1), true},
+      {"CMYK", LibraryJpeg(JCS_CMYK, 4, 50, 75), true},
       {"turned", WithOrientation(baseline, 3), false},
   };
   for (const Case& c : cases) {
