@@ -112,8 +112,8 @@ class TPipeline {
   }
   void Decoded(int rows) noexcept {
     decoded_.store(rows, std::memory_order_release);
-    // Waking the others at every row would cost more than it saves; the
-    // library decodes sixteen rows at a time at most anyway.
+    // Waking the others at every row would cost more than it saves; a
+    // waiter hears of its rows at most sixteen rows late.
     if (rows % 16 == 0 || rows == height_) Wake();
   }
   void DecoderDone(bool failed) noexcept {
@@ -192,9 +192,10 @@ class TPipeline {
   std::vector<std::size_t> needs_;
 };
 
-// Hands the pages of rows the encoder is done with back to the system.
-// Nothing reads them again, and memory that was never written costs
-// nothing, so the picture is never wholly in memory at once.
+// Hands the pages of rows the encoder is done with back to the system:
+// nothing reads them again.  Where the picture's memory is not filled in
+// advance, pages not yet decoded into cost nothing either, and the whole
+// picture is never in memory at once.
 class TSpentRows {
  public:
   explicit TSpentRows(TBitmap& picture)
