@@ -192,15 +192,22 @@ struct FileSource {
 void InitFileSource(j_decompress_ptr) {}
 void TermFileSource(j_decompress_ptr) {}
 
+// The exception is kept and rethrown once the library has let go; the jump
+// is taken outside the handler, which must end normally.
+bool ReadPiece(FileSource& src, std::size_t& n) {
+  try {
+    n = src.file->Read(src.buffer);
+    return true;
+  } catch (...) {
+    src.failure = std::current_exception();
+    return false;
+  }
+}
+
 boolean FillFromFile(j_decompress_ptr cinfo) {
   auto* src = reinterpret_cast<FileSource*>(cinfo->src);
   std::size_t n = 0;
-  try {
-    n = src->file->Read(src->buffer);
-  } catch (...) {
-    src->failure = std::current_exception();
-    FailWith(reinterpret_cast<j_common_ptr>(cinfo), "read failed");
-  }
+  if (!ReadPiece(*src, n)) FailWith(reinterpret_cast<j_common_ptr>(cinfo), "read failed");
   if (n == 0) {
     if (!src->started) ERREXIT(cinfo, JERR_INPUT_EMPTY);
     WARNMS(cinfo, JWRN_JPEG_EOF);
