@@ -1,13 +1,11 @@
-#include <QFontMetrics>
-#include <future>
 #include <iostream>
 
 #include "app/Batch.h"
 #include "app/BatchCommands.h"
 #include "app/Drawing.h"
+#include "app/RenderPipeline.h"
 #include "app/SettingsLocation.h"
 #include "pictures/BitmapCanvas.h"
-#include "pictures/GuiApplication.h"
 
 namespace koyomaru {
 namespace {
@@ -43,29 +41,10 @@ void PrintMeasures(std::ostream& out, const TCalendarMeasures& m) {
       << " calendarWidth=" << m.calendarWidth << " gridTop=" << m.gridTop << '\n';
 }
 
-// Decoding a large picture and starting the font machinery (fontconfig,
-// the font files) are independent, so they run side by side.  main made
-// the application object before the second thread starts.
-void LoadPictureWhileFontsStart(TEffectBitmap& image, const std::string& in, const TFont& font,
-                                std::ostream& err) {
-  RequireGuiApplication();
-  auto loading = std::async(std::launch::async, [&] { LoadPicture(image, in, err); });
-  QFontMetrics(MakeQFont(font)).height();
-  loading.get();
-}
-
 int Render(const Options& o, std::ostream& err) {
   if (o.memo && o.memo->empty()) throw UsageError{"メモがありません"};
   DrawingInputs in = ReadDrawingInputs(o);
-  TEffectBitmap image(UserWorkingImageOptions());
-  LoadPictureWhileFontsStart(image, o.in, o.memo ? in.settings.MemoFont : in.settings.CalendarFont, err);
-  LimitPositions(in.settings, image.Width(), image.Height());
-  TBitmapCanvas canvas(image.Bitmap());
-  if (o.memo)
-    DrawMemo(canvas, in.settings, *o.memo);
-  else
-    DrawCalendar(canvas, in.settings, MonthToDraw(in.settings), in.holidays, in.schedules);
-  SavePicture(image.Bitmap(), o.out, o);
+  RenderPipelined(o, RenderFont(o, in), RenderDrawing(o, in), err);
   return kBatchOk;
 }
 

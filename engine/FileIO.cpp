@@ -41,9 +41,9 @@ class FileDescriptor {
   }
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
+  int release() { return std::exchange(fd_, -1); }
   // Closes now, so that a failing close is seen as a failed write.
   int close() { return ::close(std::exchange(fd_, -1)); }
-  int release() { return std::exchange(fd_, -1); }
 
  private:
   int fd_;
@@ -353,6 +353,12 @@ std::size_t TFileReader::ReadAt(std::uint64_t offset, std::span<std::uint8_t> ou
     done += static_cast<std::size_t>(n);
   }
   return done;
+}
+
+std::size_t TFileReader::Read(std::span<std::uint8_t> buffer) {
+  const std::size_t n = ReadAt(position_, buffer);
+  position_ += n;
+  return n;
 }
 
 std::vector<std::uint8_t> TFileReader::ReadRest(std::uint64_t offset) {

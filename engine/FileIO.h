@@ -43,11 +43,15 @@ class TFileReader {
   std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out);
   // Everything from `offset` to the end.
   std::vector<std::uint8_t> ReadRest(std::uint64_t offset);
+  // Reads on from where the last Read ended (the start at first); fills
+  // `buffer` as far as the file goes, 0 at its end.
+  std::size_t Read(std::span<std::uint8_t> buffer);
 
  private:
   std::filesystem::path path_;
   int fd_ = -1;
   std::uint64_t size_ = 0;
+  std::uint64_t position_ = 0;
 };
 
 // Replaces `path` as a whole: the new contents are written without a name

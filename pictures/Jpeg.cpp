@@ -65,7 +65,7 @@ void InitErrors(ErrorManager& err) {
 
 struct ProgressMonitor {
   jpeg_progress_mgr pub;
-  TGraphic* sender;
+  void* sender;
   const TProgressEvent* handler;
   int lastPercent;
 };
@@ -190,12 +190,90 @@ struct DecodeBuffers {
   std::vector<JSAMPLE> band;
 };
 
+// Reads a file through a buffer as the library asks for more, so the file
+// is never held whole.  At its end it does what the library's memory source
+// does: warns of the early end and supplies an end-of-image marker.
+struct FileSource {
+  jpeg_source_mgr pub;
+  TFileReader* file;
+  std::exception_ptr failure;
+  bool started;
+  JOCTET buffer[1 << 16];
+};
+
+void InitFileSource(j_decompress_ptr) {}
+void TermFileSource(j_decompress_ptr) {}
+
+// The exception is kept and rethrown once the library has let go; the jump
+// is taken outside the handler, which must end normally.
+bool ReadPiece(FileSource& src, std::size_t& n) {
+  try {
+    n = src.file->Read(src.buffer);
+    return true;
+  } catch (...) {
+    src.failure = std::current_exception();
+    return false;
+  }
+}
+
+boolean FillFromFile(j_decompress_ptr cinfo) {
+  auto* src = reinterpret_cast<FileSource*>(cinfo->src);
+  std::size_t n = 0;
+  if (!ReadPiece(*src, n)) FailWith(reinterpret_cast<j_common_ptr>(cinfo), "read failed");
+  if (n == 0) {
+    if (!src->started) ERREXIT(cinfo, JERR_INPUT_EMPTY);
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    src->buffer[0] = 0xFF;
+    src->buffer[1] = JPEG_EOI;
+    n = 2;
+  }
+  src->started = true;
+  src->pub.next_input_byte = src->buffer;
+  src->pub.bytes_in_buffer = n;
+  return TRUE;
+}
+
+void SkipInFile(j_decompress_ptr cinfo, long count) {
+  jpeg_source_mgr* src = cinfo->src;
+  if (count <= 0) return;
+  while (static_cast<unsigned long>(count) > src->bytes_in_buffer) {
+    count -= static_cast<long>(src->bytes_in_buffer);
+    FillFromFile(cinfo);
+  }
+  src->next_input_byte += count;
+  src->bytes_in_buffer -= static_cast<std::size_t>(count);
+}
+
+// What Decode reads: bytes in memory, or a file.
+struct Input {
+  std::span<const std::uint8_t> bytes;
+  FileSource* file = nullptr;
+  std::size_t Size() const { return file ? static_cast<std::size_t>(file->file->Size()) : bytes.size(); }
+};
+
+void SetSource(j_decompress_ptr cinfo, const Input& input) {
+  if (!input.file) {
+    jpeg_mem_src(cinfo, input.bytes.data(), static_cast<unsigned long>(input.bytes.size()));
+    return;
+  }
+  FileSource& src = *input.file;
+  src.pub.init_source = InitFileSource;
+  src.pub.fill_input_buffer = FillFromFile;
+  src.pub.skip_input_data = SkipInFile;
+  src.pub.resync_to_restart = jpeg_resync_to_restart;
+  src.pub.term_source = TermFileSource;
+  src.pub.next_input_byte = nullptr;
+  src.pub.bytes_in_buffer = 0;
+  cinfo->src = &src.pub;
+}
+
 // Decodes into `out`, turned and mirrored as the Exif orientation asks, so
 // that it looks as every viewer shows it; orientations 5 to 8 swap width
 // and height.  Returns false with `err.message` set on failure.  Keeps every
-// C++ object outside the setjmp frame.
-bool Decode(std::span<const std::uint8_t> bytes, TBitmap& out, DecodeBuffers& buffers, ProgressMonitor* progress,
-            ErrorManager& err, std::pair<std::int64_t, std::int64_t>* tooLarge) {
+// C++ object outside the setjmp frame.  The watch hears of rows only when
+// they land where they stay, in a picture that needs no turning.
+bool Decode(const Input& input, TBitmap& out, DecodeBuffers& buffers, ProgressMonitor* progress, ErrorManager& err,
+            std::pair<std::int64_t, std::int64_t>* tooLarge, const TJpegRowWatch* watch) {
   jpeg_decompress_struct cinfo;
   InitErrors(err);
   cinfo.err = &err.pub;
@@ -205,7 +283,7 @@ bool Decode(std::span<const std::uint8_t> bytes, TBitmap& out, DecodeBuffers& bu
   }
   jpeg_create_decompress(&cinfo);
   cinfo.progress = &progress->pub;
-  jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  SetSource(&cinfo, input);
   jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&cinfo, TRUE);
   const int orientation = ExifOrientation(cinfo);
@@ -216,7 +294,7 @@ bool Decode(std::span<const std::uint8_t> bytes, TBitmap& out, DecodeBuffers& bu
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
-  if (!DataCanHold(cinfo, bytes.size())) FailWith(reinterpret_cast<j_common_ptr>(&cinfo), kDataShort);
+  if (!DataCanHold(cinfo, input.Size())) FailWith(reinterpret_cast<j_common_ptr>(&cinfo), kDataShort);
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
   jpeg_start_decompress(&cinfo);
@@ -230,6 +308,8 @@ bool Decode(std::span<const std::uint8_t> bytes, TBitmap& out, DecodeBuffers& bu
   out.SetSize(turns ? h : w, turns ? w : h, 24);
   if (cmyk) buffers.cmykRow.resize(static_cast<std::size_t>(w) * 4);
   if (turns) buffers.band.resize(rowBytes * kBandRows);
+  const TJpegRowWatch* rows = orientation == 1 ? watch : nullptr;
+  if (rows && rows->started) rows->started(out);
   while (cinfo.output_scanline < cinfo.output_height) {
     const int first = static_cast<int>(cinfo.output_scanline);
     const int count = turns ? std::min(kBandRows, h - first) : 1;
@@ -243,33 +323,52 @@ bool Decode(std::span<const std::uint8_t> bytes, TBitmap& out, DecodeBuffers& bu
       if (mirrored) MirrorRow(bgr, w);
     }
     if (turns) TurnBand(buffers.band.data(), rowBytes, first, count, w, h, orientation, out);
+    if (rows && rows->decoded) rows->decoded(static_cast<int>(cinfo.output_scanline));
   }
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
   return true;
 }
 
-}  // namespace
-
-void TJPEGImage::LoadFromBytes(std::span<const std::uint8_t> bytes) {
-  TBitmap decoded;
+// Decodes into `out` with the progress reported and the errors thrown.
+void DecodeReporting(const Input& input, TBitmap& out, void* sender, const TProgressEvent& onProgress,
+                     const TJpegRowWatch* watch) {
   DecodeBuffers buffers;
   ErrorManager err;
   std::pair<std::int64_t, std::int64_t> tooLarge{0, 0};
   // Installed always: it also counts the scans.
   ProgressMonitor monitor{};
   monitor.pub.progress_monitor = ReportProgress;
-  if (OnProgress) {
-    monitor.sender = this;
-    monitor.handler = &OnProgress;
+  auto report = [&](TProgressStage stage, std::uint8_t percent) {
+    onProgress(sender, stage, percent, false, TRect{}, {});
+  };
+  if (onProgress) {
+    monitor.sender = sender;
+    monitor.handler = &onProgress;
     monitor.lastPercent = -1;
-    Progress(TProgressStage::psStarting, 0);
+    report(TProgressStage::psStarting, 0);
   }
-  bool ok = Decode(bytes, decoded, buffers, &monitor, err, &tooLarge);
-  if (OnProgress) Progress(TProgressStage::psEnding, 100);
+  bool ok = Decode(input, out, buffers, &monitor, err, &tooLarge, watch);
+  if (onProgress) report(TProgressStage::psEnding, 100);
+  if (input.file && input.file->failure) std::rethrow_exception(input.file->failure);
   if (tooLarge.first != 0 || tooLarge.second != 0) throw EPictureTooLarge(tooLarge.first, tooLarge.second);
   if (!ok) throw EJPEG(std::string("JPEG error: ") + err.message);
+}
+
+}  // namespace
+
+void TJPEGImage::LoadFromBytes(std::span<const std::uint8_t> bytes) {
+  TBitmap decoded;
+  DecodeReporting(Input{bytes}, decoded, this, OnProgress, nullptr);
   bitmap_ = std::move(decoded);
+}
+
+void DecodeJpegFile(const std::filesystem::path& path, TBitmap& picture, const TJpegRowWatch& watch,
+                    const TProgressEvent& onProgress) {
+  TFileReader file(path);
+  auto source = std::make_unique<FileSource>();
+  source->file = &file;
+  DecodeReporting(Input{{}, source.get()}, picture, nullptr, onProgress, &watch);
 }
 
 namespace {

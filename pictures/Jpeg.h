@@ -25,6 +25,22 @@ class TJPEGImage : public TBitmapGraphic {
   void LoadFromBytes(std::span<const std::uint8_t> bytes) override;
 };
 
+// Told of a picture's rows as they are decoded.  Neither may throw; both
+// run on the decoding thread.
+struct TJpegRowWatch {
+  // Once `picture` has its size, before its first row, and only when the
+  // picture needs no turning: then each row is final once decoded.
+  std::function<void(TBitmap& picture)> started;
+  // Rows 0 to rows - 1 are decoded.
+  std::function<void(int rows)> decoded;
+};
+
+// Decodes the file into `picture` as TJPEGImage reads it, with the same
+// errors, but reading the file a piece at a time; the progress event gets
+// no sender.  After an error `picture` holds whatever was decoded.
+void DecodeJpegFile(const std::filesystem::path& path, TBitmap& picture, const TJpegRowWatch& watch,
+                    const TProgressEvent& onProgress = {});
+
 // Encodes `bitmap` (any pixel format).  A quality of 0 counts as 1, as the
 // library treats it; above 100 counts as 100.
 std::vector<std::uint8_t> EncodeJpeg(const TBitmap& bitmap, int quality, bool progressive);

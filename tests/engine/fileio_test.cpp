@@ -273,7 +273,26 @@ TEST_F(FileIOTest, ReadingSaysWhatStandsInsteadOfAFile) {
     const std::string message = ErrorOf([&] { ReadFileBytes(dir_ / c.name); });
     EXPECT_NE(message.find(c.reason), std::string::npos) << c.name << ": " << message;
     EXPECT_EQ(ErrorOf([&] { RequireReadableFile(dir_ / c.name); }), message);
+    EXPECT_EQ(ErrorOf([&] { TFileReader reader(dir_ / c.name); }), message);
   }
+}
+
+TEST_F(FileIOTest, AFileReadInPiecesGivesItsBytesAndThenNothing) {
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text += static_cast<char>('a' + i % 26);
+  WriteFileAtomically(dir_ / "text", text);
+  TFileReader reader(dir_ / "text");
+  EXPECT_EQ(reader.Size(), text.size());
+  std::string back;
+  std::vector<std::uint8_t> piece(1024);
+  for (std::size_t n; (n = reader.Read(piece)) > 0;) {
+    back.append(piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(n));
+    if (back.size() < text.size()) {
+      EXPECT_EQ(n, piece.size()) << "only the last piece is short";
+    }
+  }
+  EXPECT_EQ(back, text);
+  EXPECT_EQ(reader.Read(piece), 0u);
 }
 
 }  // namespace

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+// jpeglib.h needs size_t and FILE declared first.
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <jpeglib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/FileIO.h"
+#include "pictures/Jpeg.h"
+
+namespace koyomaru {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+// Smooth shades with a fine pattern, so every block and row differs.
+TBitmap Photo(int width, int height) {
+  TBitmap b;
+  b.SetSize(width, height, 24);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      std::uint8_t* p = b.ScanLine(y) + x * 3;
+      p[0] = static_cast<std::uint8_t>(x * 255 / width);
+      p[1] = static_cast<std::uint8_t>(y * 255 / height);
+      p[2] = static_cast<std::uint8_t>((x * 7 + y * 13) % 256);
+    }
+  return b;
+}
+
+// A grey or CMYK file of the given size, with samples that vary everywhere.
+Bytes LibraryJpeg(J_COLOR_SPACE space, int components, int width, int height) {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr err;
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = static_cast<JDIMENSION>(width);
+  cinfo.image_height = static_cast<JDIMENSION>(height);
+  cinfo.input_components = components;
+  cinfo.in_color_space = space;
+  jpeg_set_defaults(&cinfo);
+  jpeg_start_compress(&cinfo, TRUE);
+  Bytes row(static_cast<std::size_t>(width * components));
+  for (int y = 0; y < height; ++y) {
+    for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<std::uint8_t>(i * 5 + static_cast<std::size_t>(y) * 3);
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&cinfo, rows, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  Bytes out(buffer, buffer + size);
+  std::free(buffer);
+  return out;
+}
+
+// The file with an Exif block saying how to turn the picture.
+Bytes WithOrientation(Bytes jpeg, std::uint8_t orientation) {
+  const Bytes exif = {0xFF, 0xE1, 0, 34, 'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1,
+                      0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, orientation, 0, 0, 0, 0, 0, 0};
+  jpeg.insert(jpeg.begin() + 2, exif.begin(), exif.end());
+  return jpeg;
+}
+
+// Where the first scan's coded data begins.
+std::size_t ScanData(const Bytes& jpeg) {
+  std::size_t at = 2;
+  while (at + 4 <= jpeg.size() && !(jpeg[at] == 0xFF && jpeg[at + 1] == 0xDA))
+    at += 2 + (std::size_t{jpeg[at + 2]} << 8 | jpeg[at + 3]);
+  return at + 2 + (std::size_t{jpeg[at + 2]} << 8 | jpeg[at + 3]);
+}
+
+class JpegRows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(KOYOMARU_BINARY_DIR) / "test-scratch" / ("jpeg_rows_" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path Write(const std::string& name, const Bytes& bytes) {
+    WriteFileAtomically(dir_ / name, bytes);
+    return dir_ / name;
+  }
+  fs::path dir_;
+};
+
+// Whatever reads the file, the file reader gives the picture or the error
+// that reading the bytes whole gives.
+TEST_F(JpegRows, ReadingTheFileInPiecesGivesWhatTheBytesGive) {
+  const Bytes baseline = EncodeJpeg(Photo(90, 70), 90, false);
+  const Bytes progressive = EncodeJpeg(Photo(90, 70), 90, true);
+  Bytes cut = baseline;
+  cut.resize(cut.size() * 2 / 3);
+  Bytes noEnd = baseline;
+  noEnd.resize(noEnd.size() - 2);
+  Bytes marker = baseline;  // a frame header in the middle of the coded data
+  const std::size_t mid = ScanData(baseline) + (baseline.size() - ScanData(baseline)) / 2;
+  marker[mid] = 0xFF;
+  marker[mid + 1] = 0xC0;
+  // Big enough that a table is read across two of the reader's pieces.
+  const Bytes large = EncodeJpeg(Photo(600, 400), 100, true);
+  struct Case {
+    const char* name;
+    Bytes file;
+    bool fails;
+  };
+  const Case cases[] = {
+      {"baseline", baseline, false},
+      {"progressive", progressive, false},
+      {"larger than a piece", large, false},
+      {"turned", WithOrientation(baseline, 6), false},
+      {"grey", LibraryJpeg(JCS_GRAYSCALE, 1, 33, 21), false},
+      {"CMYK", LibraryJpeg(JCS_CMYK, 4, 33, 21), false},
+      {"cut short", cut, true},
+      {"no end marker", noEnd, true},
+      {"marker mid-way", marker, true},
+      {"empty", {}, true},
+      {"no JPEG", {'B', 'M', 0, 0, 0, 0}, true},
+  };
+  for (const Case& c : cases) {
+    const fs::path path = Write("in.jpg", c.file);
+    std::string wholeError, piecesError;
+    TJPEGImage whole;
+    try {
+      whole.LoadFromBytes(c.file);
+    } catch (const std::exception& e) {
+      wholeError = e.what();
+    }
+    TBitmap pieces;
+    try {
+      DecodeJpegFile(path, pieces, {});
+    } catch (const std::exception& e) {
+      piecesError = e.what();
+    }
+    EXPECT_EQ(piecesError, wholeError) << c.name;
+    EXPECT_EQ(wholeError.empty(), !c.fails) << c.name << ": " << wholeError;
+    if (c.fails) continue;
+    TBitmap expected;
+    whole.AssignTo(expected);
+    EXPECT_EQ(pieces, expected) << c.name;
+  }
+  TBitmap none;
+  EXPECT_THROW(DecodeJpegFile(dir_ / "absent.jpg", none, {}), EFileError);
+}
+
+// A watcher hears of rows only when they are final where they lie; a
+// turned picture moves every row at the end, so it hears nothing.
+TEST_F(JpegRows, RowsAreReportedInOrderAndFinalAsReported) {
+  const Bytes baseline = EncodeJpeg(Photo(50, 75), 85, false);
+  struct Case {
+    const char* name;
+    Bytes file;
+    bool reported;
+  };
+  const Case cases[] = {
+      {"baseline", baseline, true},
+      {"progressive", EncodeJpeg(Photo(50, 75), 85, true), true},
+      {"upright by its Exif", WithOrientation(baseline, 1), true},
+      {"CMYK", LibraryJpeg(JCS_CMYK, 4, 50, 75), true},
+      {"turned", WithOrientation(baseline, 3), false},
+  };
+  for (const Case& c : cases) {
+    const fs::path path = Write("in.jpg", c.file);
+    int starts = 0, last = 0;
+    TBitmap* started = nullptr;
+    std::vector<Bytes> seen;  // each row as it was when reported
+    const TJpegRowWatch watch{[&](TBitmap& picture) {
+                                ++starts;
+                                started = &picture;
+                                EXPECT_EQ(last, 0) << c.name << ": sized before any row";
+                              },
+                              [&](int rows) {
+                                EXPECT_EQ(rows, last + 1) << c.name;
+                                last = rows;
+                                const std::uint8_t* row = started->ScanLine(rows - 1);
+                                seen.emplace_back(row, row + started->Width() * 3);
+                              }};
+    TBitmap picture;
+    DecodeJpegFile(path, picture, watch);
+    EXPECT_EQ(starts, c.reported ? 1 : 0) << c.name;
+    if (!c.reported) {
+      EXPECT_EQ(last, 0) << c.name;
+      continue;
+    }
+    EXPECT_EQ(started, &picture) << c.name;
+    ASSERT_EQ(last, picture.Height()) << c.name;
+    for (int y = 0; y < picture.Height(); ++y)
+      ASSERT_EQ(seen[static_cast<std::size_t>(y)], Bytes(picture.ScanLine(y), picture.ScanLine(y) + picture.Width() * 3))
+          << c.name << " row " << y;
+  }
+}
+
+}  // namespace
+}  // namespace koyomaru
