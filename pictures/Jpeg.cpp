@@ -278,6 +278,8 @@ bool Decode(const Input& input, TBitmap& out, DecodeBuffers& buffers, ProgressMo
   InitErrors(err);
   cinfo.err = &err.pub;
   if (setjmp(err.jump)) {
+    // The library's own side limit gets the message every reader gives.
+    if (err.pub.msg_code == JERR_IMAGE_TOO_BIG) *tooLarge = {cinfo.image_width, cinfo.image_height};
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
@@ -360,6 +362,17 @@ void DecodeReporting(const Input& input, TBitmap& out, void* sender, const TProg
 void TJPEGImage::LoadFromBytes(std::span<const std::uint8_t> bytes) {
   TBitmap decoded;
   DecodeReporting(Input{bytes}, decoded, this, OnProgress, nullptr);
+  bitmap_ = std::move(decoded);
+}
+
+// Read in pieces: a declared size beyond the limit is refused at the frame
+// header, before the rest of the file is read.
+void TJPEGImage::LoadFromFile(const std::filesystem::path& path) {
+  TFileReader file(path);
+  auto source = std::make_unique<FileSource>();
+  source->file = &file;
+  TBitmap decoded;
+  DecodeReporting(Input{{}, source.get()}, decoded, this, OnProgress, nullptr);
   bitmap_ = std::move(decoded);
 }
 

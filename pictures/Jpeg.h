@@ -22,6 +22,7 @@ class EJPEG : public EPictureError {
 // is turned as its Exif orientation says, as every viewer shows it.
 class TJPEGImage : public TBitmapGraphic {
  public:
+  void LoadFromFile(const std::filesystem::path& path) override;
   void LoadFromBytes(std::span<const std::uint8_t> bytes) override;
 };
 

@@ -49,6 +49,20 @@ struct BombCase {
 class BmpBomb : public ::testing::TestWithParam<BombCase> {};
 
 // The same bytes as a file, which is read in pieces.
+// The frame header patched to declare another size.
+Bytes WithDeclaredSize(Bytes jpeg, std::uint16_t width, std::uint16_t height) {
+  for (std::size_t i = 0; i + 9 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
+      jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8);
+      jpeg[i + 6] = static_cast<std::uint8_t>(height);
+      jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8);
+      jpeg[i + 8] = static_cast<std::uint8_t>(width);
+      break;
+    }
+  }
+  return jpeg;
+}
+
 // A MAG file that ends right after a header declaring the given corner.
 Bytes MagHeaderOnly(std::uint16_t rightX, std::uint16_t bottomY) {
   Bytes file(32, ' ');
@@ -135,6 +149,8 @@ TEST(HostileSize, AHugeFileIsRefusedAtItsHeader) {
       {"huge.bmp", testing::BmpHeaderOnly(70000, 2, 24), [](const auto& p) { TBitmap().LoadFromFile(p); }},
       {"huge.png", testing::PngBuilder().Header(70000, 3, 8, 2).bytes(),
        [](const auto& p) { TPngGraphic().LoadFromFile(p); }},
+      {"huge.jpg", WithDeclaredSize(testing::ProgressiveJpeg(32, 16, testing::ThreeScans()), 65535, 65535),
+       [](const auto& p) { TJPEGImage().LoadFromFile(p); }},
       {"huge.mag", MagHeaderOnly(65535, 65535), [](const auto& p) { TMAGImage().LoadFromFile(p); }},
       {"huge.q0", Bytes{1, 2, 3},
        [](const auto& p) {
@@ -220,20 +236,6 @@ TEST(HostileJpeg, ScansAreLimitedAndABogusProgressionIsAnError) {
   EXPECT_NE(JpegError(testing::ProgressiveJpeg(32, 16, testing::ManyValidScans())).find("too many"), std::string::npos);
   const Bytes repeated = testing::RepeatLastScan(testing::ProgressiveJpeg(32, 16, testing::ThreeScans()), 3);
   EXPECT_NE(JpegError(repeated).find("JPEG error"), std::string::npos) << "a refinement scan sent twice";
-}
-
-// The frame header patched to declare another size.
-Bytes WithDeclaredSize(Bytes jpeg, std::uint16_t width, std::uint16_t height) {
-  for (std::size_t i = 0; i + 9 < jpeg.size(); ++i) {
-    if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
-      jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8);
-      jpeg[i + 6] = static_cast<std::uint8_t>(height);
-      jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8);
-      jpeg[i + 8] = static_cast<std::uint8_t>(width);
-      break;
-    }
-  }
-  return jpeg;
 }
 
 TEST(HostileJpeg, ASmallFileCannotDeclareAHugePicture) {
