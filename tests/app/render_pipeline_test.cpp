@@ -12,6 +12,7 @@
 #include "app/RenderPipeline.h"
 #include "engine/FileIO.h"
 #include "pictures/Jpeg.h"
+#include "tests/support/HostileFiles.h"
 
 namespace koyomaru {
 namespace {
@@ -34,22 +35,6 @@ Bytes PhotoJpeg(bool progressive) {
       p[2] = static_cast<std::uint8_t>((x * 7 + y * 13) % 256);
     }
   return EncodeJpeg(b, 90, progressive);
-}
-
-// The file with an Exif block asking for a half turn.
-Bytes TurnedJpeg(Bytes jpeg) {
-  const Bytes exif = {0xFF, 0xE1, 0, 34, 'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1,
-                      0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 3, 0, 0, 0, 0, 0, 0};
-  jpeg.insert(jpeg.begin() + 2, exif.begin(), exif.end());
-  return jpeg;
-}
-
-// Where the first scan's coded data begins.
-std::size_t ScanData(const Bytes& jpeg) {
-  std::size_t at = 2;
-  while (at + 4 <= jpeg.size() && !(jpeg[at] == 0xFF && jpeg[at + 1] == 0xDA))
-    at += 2 + (std::size_t{jpeg[at + 2]} << 8 | jpeg[at + 3]);
-  return at + 2 + (std::size_t{jpeg[at + 2]} << 8 | jpeg[at + 3]);
 }
 
 // A calendar with its shadow, and a memo, where the case puts them.
@@ -207,7 +192,7 @@ TEST_F(RenderPipelineTest, MemoAnywhereGivesTheFileDrawnInTurn) {
 
 TEST_F(RenderPipelineTest, EveryInputAndOutputKindGivesTheFileDrawnInTurn) {
   Write("progressive.jpg", PhotoJpeg(true));
-  Write("turned.jpg", TurnedJpeg(baseline_));
+  Write("turned.jpg", testing::WithExifOrientation(baseline_, 3));
   struct Output {
     const char* name;
     bool progressive;
@@ -236,7 +221,7 @@ TEST_F(RenderPipelineTest, FailuresAreThoseOfRenderingInTurnAndKeepTheOldFile) {
   // The decoder stops at a frame header amid the coded data, and fails
   // only once every row is out.
   Bytes marker = baseline_;
-  const std::size_t mid = ScanData(baseline_) + (baseline_.size() - ScanData(baseline_)) / 2;
+  const std::size_t mid = testing::ScanDataStart(baseline_) + (baseline_.size() - testing::ScanDataStart(baseline_)) / 2;
   marker[mid] = 0xFF;
   marker[mid + 1] = 0xC0;
   Write("cut.jpg", cut);

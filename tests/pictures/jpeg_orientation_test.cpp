@@ -19,41 +19,8 @@ namespace koyomaru {
 namespace {
 
 using testing::Bytes;
+using testing::NoiseJpeg;
 using testing::WithExifOrientation;
-
-// Noise, so that a pixel taken from a neighbour shows; at quality 100 the
-// decoded values still differ from pixel to pixel.
-Bytes NoiseJpeg(int width, int height, J_COLOR_SPACE space, int components) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &out, &size);
-  cinfo.image_width = static_cast<JDIMENSION>(width);
-  cinfo.image_height = static_cast<JDIMENSION>(height);
-  cinfo.input_components = components;
-  cinfo.in_color_space = space;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 100, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * static_cast<std::size_t>(components));
-  std::uint32_t state = 12345;
-  while (cinfo.next_scanline < cinfo.image_height) {
-    for (JSAMPLE& v : row) {
-      state = state * 1103515245u + 12345u;
-      v = static_cast<JSAMPLE>(state >> 24);
-    }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&cinfo, rows, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  Bytes bytes(out, out + size);
-  std::free(out);
-  return bytes;
-}
 
 TBitmap Load(const Bytes& file) {
   TJPEGImage jpeg;

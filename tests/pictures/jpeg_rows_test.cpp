@@ -13,6 +13,7 @@
 
 #include "engine/FileIO.h"
 #include "pictures/Jpeg.h"
+#include "tests/support/HostileFiles.h"
 
 namespace koyomaru {
 namespace {
@@ -32,50 +33,6 @@ TBitmap Photo(int width, int height) {
       p[2] = static_cast<std::uint8_t>((x * 7 + y * 13) % 256);
     }
   return b;
-}
-
-// A grey or CMYK file of the given size, with samples that vary everywhere.
-Bytes LibraryJpeg(J_COLOR_SPACE space, int components, int width, int height) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = static_cast<JDIMENSION>(width);
-  cinfo.image_height = static_cast<JDIMENSION>(height);
-  cinfo.input_components = components;
-  cinfo.in_color_space = space;
-  jpeg_set_defaults(&cinfo);
-  jpeg_start_compress(&cinfo, TRUE);
-  Bytes row(static_cast<std::size_t>(width * components));
-  for (int y = 0; y < height; ++y) {
-    for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<std::uint8_t>(i * 5 + static_cast<std::size_t>(y) * 3);
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&cinfo, rows, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  Bytes out(buffer, buffer + size);
-  std::free(buffer);
-  return out;
-}
-
-// The file with an Exif block saying how to turn the picture.
-Bytes WithOrientation(Bytes jpeg, std::uint8_t orientation) {
-  const Bytes exif = {0xFF, 0xE1, 0, 34, 'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1,
-                      0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, orientation, 0, 0, 0, 0, 0, 0};
-  jpeg.insert(jpeg.begin() + 2, exif.begin(), exif.end());
-  return jpeg;
-}
-
-// Where the first scan's coded data begins.
-std::size_t ScanData(const Bytes& jpeg) {
-  std::size_t at = 2;
-  while (at + 4 <= jpeg.size() && !(jpeg[at] == 0xFF && jpeg[at + 1] == 0xDA))
-    at += 2 + (std::size_t{jpeg[at + 2]} << 8 | jpeg[at + 3]);
-  return at + 2 + (std::size_t{jpeg[at + 2]} << 8 | jpeg[at + 3]);
 }
 
 class JpegRows : public ::testing::Test {
@@ -102,7 +59,7 @@ TEST_F(JpegRows, ReadingTheFileInPiecesGivesWhatTheBytesGive) {
   Bytes noEnd = baseline;
   noEnd.resize(noEnd.size() - 2);
   Bytes marker = baseline;  // a frame header in the middle of the coded data
-  const std::size_t mid = ScanData(baseline) + (baseline.size() - ScanData(baseline)) / 2;
+  const std::size_t mid = testing::ScanDataStart(baseline) + (baseline.size() - testing::ScanDataStart(baseline)) / 2;
   marker[mid] = 0xFF;
   marker[mid + 1] = 0xC0;
   // Big enough that a table is read across two of the reader's pieces.
@@ -116,9 +73,9 @@ TEST_F(JpegRows, ReadingTheFileInPiecesGivesWhatTheBytesGive) {
       {"baseline", baseline, false},
       {"progressive", progressive, false},
       {"larger than a piece", large, false},
-      {"turned", WithOrientation(baseline, 6), false},
-      {"grey", LibraryJpeg(JCS_GRAYSCALE, 1, 33, 21), false},
-      {"CMYK", LibraryJpeg(JCS_CMYK, 4, 33, 21), false},
+      {"turned", testing::WithExifOrientation(baseline, 6), false},
+      {"grey", testing::NoiseJpeg(33, 21, JCS_GRAYSCALE, 1), false},
+      {"CMYK", testing::NoiseJpeg(33, 21, JCS_CMYK, 4), false},
       {"cut short", cut, true},
       {"no end marker", noEnd, true},
       {"marker mid-way", marker, true},
@@ -163,9 +120,9 @@ TEST_F(JpegRows, RowsAreReportedInOrderAndFinalAsReported) {
   const Case cases[] = {
       {"baseline", baseline, true},
       {"progressive", EncodeJpeg(Photo(50, 75), 85, true), true},
-      {"upright by its Exif", WithOrientation(baseline, 1), true},
-      {"CMYK", LibraryJpeg(JCS_CMYK, 4, 50, 75), true},
-      {"turned", WithOrientation(baseline, 3), false},
+      {"upright by its Exif", testing::WithExifOrientation(baseline, 1), true},
+      {"CMYK", testing::NoiseJpeg(50, 75, JCS_CMYK, 4), true},
+      {"turned", testing::WithExifOrientation(baseline, 3), false},
   };
   for (const Case& c : cases) {
     const fs::path path = Write("in.jpg", c.file);
