@@ -3,6 +3,7 @@
 // through.  Usage: hostile_files FOLDER
 #include <webp/encode.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -33,37 +34,19 @@ void Save(const std::string& name, const std::string& text) {
 // A JPEG of one flat colour; progressive by the library's usual script, or,
 // for grey, by `scans`.
 Bytes FlatJpeg(int width, int height, bool progressive, int components, const std::vector<JpegScan>& scans = {}) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &out, &size);
-  cinfo.image_width = static_cast<JDIMENSION>(width);
-  cinfo.image_height = static_cast<JDIMENSION>(height);
-  cinfo.input_components = components;
-  cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-  jpeg_set_defaults(&cinfo);
   std::vector<jpeg_scan_info> script;
   for (const JpegScan& s : scans) script.push_back({1, {0, 0, 0, 0}, s.Ss, s.Se, s.Ah, s.Al});
-  if (!script.empty()) {
-    cinfo.scan_info = script.data();
-    cinfo.num_scans = static_cast<int>(script.size());
-  } else if (progressive) {
-    jpeg_simple_progression(&cinfo);
-  }
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * components, 128);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&cinfo, rows, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  Bytes bytes(out, out + size);
-  std::free(out);
-  return bytes;
+  return LibjpegEncode(
+      width, height, components == 1 ? JCS_GRAYSCALE : JCS_RGB, components,
+      [&](jpeg_compress_struct& cinfo) {
+        if (!script.empty()) {
+          cinfo.scan_info = script.data();
+          cinfo.num_scans = static_cast<int>(script.size());
+        } else if (progressive) {
+          jpeg_simple_progression(&cinfo);
+        }
+      },
+      [](int, std::vector<JSAMPLE>& row) { std::fill(row.begin(), row.end(), JSAMPLE{128}); });
 }
 
 // A flat lossless WebP: a few dozen bytes for any size.

@@ -97,34 +97,18 @@ void BmpSeeds() {
 }
 
 Bytes Jpeg(int components, J_COLOR_SPACE space, bool progressive, int restartRows) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &out, &size);
-  cinfo.image_width = 24;
-  cinfo.image_height = 17;
-  cinfo.input_components = components;
-  cinfo.in_color_space = space;
-  jpeg_set_defaults(&cinfo);
-  if (space == JCS_CMYK) jpeg_set_colorspace(&cinfo, JCS_YCCK);
-  jpeg_set_quality(&cinfo, 60, TRUE);
-  if (progressive) jpeg_simple_progression(&cinfo);
-  cinfo.restart_in_rows = restartRows;
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<JSAMPLE> row(24 * static_cast<std::size_t>(components));
-  while (cinfo.next_scanline < cinfo.image_height) {
-    for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<JSAMPLE>(i * 9 + cinfo.next_scanline * 15);
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&cinfo, rows, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  Bytes bytes(out, out + size);
-  std::free(out);
-  return bytes;
+  return LibjpegEncode(
+      24, 17, space, components,
+      [&](jpeg_compress_struct& cinfo) {
+        if (space == JCS_CMYK) jpeg_set_colorspace(&cinfo, JCS_YCCK);
+        jpeg_set_quality(&cinfo, 60, TRUE);
+        if (progressive) jpeg_simple_progression(&cinfo);
+        cinfo.restart_in_rows = restartRows;
+      },
+      [](int y, std::vector<JSAMPLE>& row) {
+        for (std::size_t i = 0; i < row.size(); ++i)
+          row[i] = static_cast<JSAMPLE>(i * 9 + static_cast<std::size_t>(y) * 15);
+      });
 }
 
 void JpegSeeds() {

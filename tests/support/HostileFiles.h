@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,14 +46,11 @@ inline Bytes PngEmptyImageData(std::uint32_t width, std::uint32_t height, int de
   return PngBuilder().Header(width, height, depth, colorType).Chunk("IDAT", {}).Chunk("IEND", {}).bytes();
 }
 
-struct JpegScan {
-  int Ss, Se, Ah, Al;
-};
-
-// A picture of width x height encoded progressively through libjpeg's own
-// encoder: grey with `scans` (one component each), or, without scans, in
-// colour with full-size chroma and the library's usual progression.
-inline Bytes ProgressiveJpeg(int width, int height, const std::vector<JpegScan>& scans) {
+// A picture encoded by libjpeg's own encoder: `setup` changes the defaults
+// before the start, `fill` gives each row's samples.
+inline Bytes LibjpegEncode(int width, int height, J_COLOR_SPACE space, int components,
+                           const std::function<void(jpeg_compress_struct&)>& setup,
+                           const std::function<void(int y, std::vector<JSAMPLE>& row)>& fill) {
   jpeg_compress_struct cinfo;
   jpeg_error_mgr err;
   cinfo.err = jpeg_std_error(&err);
@@ -62,24 +60,14 @@ inline Bytes ProgressiveJpeg(int width, int height, const std::vector<JpegScan>&
   jpeg_mem_dest(&cinfo, &out, &size);
   cinfo.image_width = static_cast<JDIMENSION>(width);
   cinfo.image_height = static_cast<JDIMENSION>(height);
-  const bool colour = scans.empty();
-  cinfo.input_components = colour ? 3 : 1;
-  cinfo.in_color_space = colour ? JCS_RGB : JCS_GRAYSCALE;
+  cinfo.input_components = components;
+  cinfo.in_color_space = space;
   jpeg_set_defaults(&cinfo);
-  std::vector<jpeg_scan_info> script(scans.size());
-  for (std::size_t i = 0; i < scans.size(); ++i)
-    script[i] = {1, {0, 0, 0, 0}, scans[i].Ss, scans[i].Se, scans[i].Ah, scans[i].Al};
-  if (colour) {
-    cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = 1;
-    jpeg_simple_progression(&cinfo);
-  } else {
-    cinfo.scan_info = script.data();
-    cinfo.num_scans = static_cast<int>(script.size());
-  }
+  setup(cinfo);
   jpeg_start_compress(&cinfo, TRUE);
-  std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * static_cast<std::size_t>(cinfo.input_components));
+  std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * static_cast<std::size_t>(components));
   while (cinfo.next_scanline < cinfo.image_height) {
-    for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<JSAMPLE>((i * 7 + cinfo.next_scanline * 3) & 0xFF);
+    fill(static_cast<int>(cinfo.next_scanline), row);
     JSAMPROW rows[1] = {row.data()};
     jpeg_write_scanlines(&cinfo, rows, 1);
   }
@@ -88,6 +76,34 @@ inline Bytes ProgressiveJpeg(int width, int height, const std::vector<JpegScan>&
   Bytes bytes(out, out + size);
   std::free(out);
   return bytes;
+}
+
+struct JpegScan {
+  int Ss, Se, Ah, Al;
+};
+
+// A picture of width x height encoded progressively through libjpeg's own
+// encoder: grey with `scans` (one component each), or, without scans, in
+// colour with full-size chroma and the library's usual progression.
+inline Bytes ProgressiveJpeg(int width, int height, const std::vector<JpegScan>& scans) {
+  const bool colour = scans.empty();
+  std::vector<jpeg_scan_info> script;
+  for (const JpegScan& s : scans) script.push_back({1, {0, 0, 0, 0}, s.Ss, s.Se, s.Ah, s.Al});
+  return LibjpegEncode(
+      width, height, colour ? JCS_RGB : JCS_GRAYSCALE, colour ? 3 : 1,
+      [&](jpeg_compress_struct& cinfo) {
+        if (colour) {
+          cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = 1;
+          jpeg_simple_progression(&cinfo);
+        } else {
+          cinfo.scan_info = script.data();
+          cinfo.num_scans = static_cast<int>(script.size());
+        }
+      },
+      [](int y, std::vector<JSAMPLE>& row) {
+        for (std::size_t i = 0; i < row.size(); ++i)
+          row[i] = static_cast<JSAMPLE>((i * 7 + static_cast<std::size_t>(y) * 3) & 0xFF);
+      });
 }
 
 // DC, then every AC coefficient in a band of its own, first its high bits
@@ -118,35 +134,15 @@ inline Bytes RepeatLastScan(const Bytes& jpeg, int times) {
 // Noise, so that a pixel taken from a neighbour shows; at quality 100 the
 // decoded values still differ from pixel to pixel.
 inline Bytes NoiseJpeg(int width, int height, J_COLOR_SPACE space, int components) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &out, &size);
-  cinfo.image_width = static_cast<JDIMENSION>(width);
-  cinfo.image_height = static_cast<JDIMENSION>(height);
-  cinfo.input_components = components;
-  cinfo.in_color_space = space;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 100, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * static_cast<std::size_t>(components));
   std::uint32_t state = 12345;
-  while (cinfo.next_scanline < cinfo.image_height) {
-    for (JSAMPLE& v : row) {
-      state = state * 1103515245u + 12345u;
-      v = static_cast<JSAMPLE>(state >> 24);
-    }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&cinfo, rows, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  Bytes bytes(out, out + size);
-  std::free(out);
-  return bytes;
+  return LibjpegEncode(
+      width, height, space, components, [](jpeg_compress_struct& cinfo) { jpeg_set_quality(&cinfo, 100, TRUE); },
+      [&state](int, std::vector<JSAMPLE>& row) {
+        for (JSAMPLE& v : row) {
+          state = state * 1103515245u + 12345u;
+          v = static_cast<JSAMPLE>(state >> 24);
+        }
+      });
 }
 
 // Where the first scan's coded data begins.
