@@ -138,6 +138,9 @@ int main(int argc, char** argv) {
   // Settings beside which the lists lie: a memo list after 9 MB of junk.
   fs::create_directories(folder / "junk_ini");
   Save("junk_ini/koyomaru.ini", IniWithJunkBeforeMemo(600000, 4096));
+  // A line costs far more than its one byte.
+  fs::create_directories(folder / "empty_ini");
+  Save("empty_ini/koyomaru.ini", "[Calendar]\r\n" + std::string(9900000, '\n'));
   fs::create_directories(folder / "empty_lines");
   Save("empty_lines/koyomaru.ini", std::string("[Calendar]\r\n"));
   Save("empty_lines/holiday.txt", std::string(9900000, '\n'));

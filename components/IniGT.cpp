@@ -1,5 +1,6 @@
 #include "components/IniGT.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <system_error>
 
@@ -103,126 +104,147 @@ bool IsAscii(std::string_view s) {
 std::string ToFile(std::string_view utf8) { return IsAscii(utf8) ? std::string(utf8) : Utf8ToCp932(utf8); }
 std::string FromFile(std::string_view cp932) { return IsAscii(cp932) ? std::string(cp932) : Cp932ToUtf8(cp932); }
 
+// Throws EFileError for a file that cannot be read or is far larger than
+// any settings file, whose every line would cost memory.
+TIniDocument ReadDocument(const fs::path& path) {
+  TFileReader file(path);
+  if (file.Size() > kIniMaxFileBytes) throw EFileError(path.string() + ": too large for a settings file");
+  auto bytes = file.ReadRest(0);
+  return TIniDocument(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
 bool HasDirectoryPart(std::string_view name) {
   return name.find_first_of("/\\:") != std::string_view::npos;
 }
 
 }  // namespace
 
-TIniDocument::TIniDocument(std::string_view bytes) {
+namespace {
+
+constexpr std::string_view kEndingText[] = {"", "\r", "\n", "\r\n"};
+
+}  // namespace
+
+TIniDocument::TIniDocument(std::string_view bytes) : text_(bytes) {
+  // Offsets and line numbers are 32 bits, which keeps a line at 16 bytes.
+  if (bytes.size() >= kNoLine) throw std::length_error("an INI file of 4 GiB or more");
+  lines_.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
   std::size_t start = 0;
   while (start < bytes.size()) {
     std::size_t nl = bytes.find('\n', start);
-    if (nl == std::string_view::npos) {
-      // A carriage return that ends the file belongs to the line's ending,
-      // not to its text: a line added after it turns it into CR LF.
-      std::string_view rest = bytes.substr(start);
-      bool cr = rest.back() == '\r';
-      lines_.push_back({std::string(rest.substr(0, rest.size() - (cr ? 1 : 0))), cr ? "\r" : ""});
-      break;
-    }
-    std::size_t end = nl;
-    std::string ending = "\n";
-    if (end > start && bytes[end - 1] == '\r') {
-      --end;
-      ending = "\r\n";
-    }
-    lines_.push_back({std::string(bytes.substr(start, end - start)), ending});
+    std::size_t end = nl == std::string_view::npos ? bytes.size() : nl;
+    bool cr = end > start && bytes[end - 1] == '\r';
+    if (cr) --end;
+    // A carriage return that ends the file belongs to the line's ending,
+    // not to its text: a line added after it turns it into CR LF.
+    Ending ending = nl == std::string_view::npos ? (cr ? Ending::kCr : Ending::kNone)
+                                                 : (cr ? Ending::kCrLf : Ending::kLf);
+    auto index = static_cast<std::uint32_t>(lines_.size());
+    lines_.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end - start), index + 1, ending});
+    if (nl == std::string_view::npos) break;
     start = nl + 1;
   }
-}
+  if (lines_.empty()) return;
+  first_ = 0;
+  last_ = static_cast<std::uint32_t>(lines_.size() - 1);
+  lines_.back().next = kNoLine;
 
-const TIniDocument::Index& TIniDocument::Indexed() const {
-  if (index_) return *index_;
-  Index index;
-  std::unordered_map<std::string, std::size_t>* keys = nullptr;
-  std::size_t current = 0;
-  for (std::size_t i = 0; i < lines_.size(); ++i) {
-    if (auto name = SectionName(lines_[i].text)) {
-      // A repeated section is not searched: the first one answers.
-      if (keys) index.ends[current] = i;
-      auto [at, added] = index.sections.try_emplace(FoldName(*name), i);
-      keys = added ? &index.keys[i] : nullptr;
-      current = i;
+  Section* current = nullptr;
+  for (std::uint32_t i = 0; i < lines_.size(); ++i) {
+    std::string_view text = Text(i);
+    if (auto name = SectionName(text)) {
+      auto [at, added] = sections_.try_emplace(FoldName(*name), Section{i, {}});
+      current = added ? &at->second : nullptr;
       continue;
     }
-    if (!keys) continue;
-    if (auto line = ParseKeyLine(lines_[i].text)) keys->try_emplace(FoldName(line->key), i);
+    if (!current) continue;
+    if (!Trim(text).empty()) current->last = i;
+    if (auto line = ParseKeyLine(text)) current->keys.try_emplace(FoldName(line->key), i);
   }
-  if (keys) index.ends[current] = lines_.size();
-  index_ = std::move(index);
-  return *index_;
 }
 
-std::optional<TIniDocument::SectionRange> TIniDocument::FindSection(std::string_view section) const {
-  const Index& index = Indexed();
-  auto found = index.sections.find(FoldName(section));
-  if (found == index.sections.end()) return std::nullopt;
-  const std::size_t header = found->second;
-  return SectionRange{header, index.ends.at(header)};
+std::string_view TIniDocument::Text(std::uint32_t line) const {
+  return std::string_view(text_).substr(lines_[line].offset, lines_[line].length);
 }
 
-std::optional<std::size_t> TIniDocument::FindKey(const SectionRange& range, std::string_view key) const {
-  const Index& index = Indexed();
-  auto section = index.keys.find(range.header);
-  if (section == index.keys.end()) return std::nullopt;
-  auto found = section->second.find(FoldName(key));
-  if (found == section->second.end()) return std::nullopt;
-  return found->second;
+void TIniDocument::SetText(std::uint32_t line, std::string_view text) {
+  Line& l = lines_[line];
+  // A text no longer than the old one takes its place, so rewriting the
+  // same keys again and again does not grow the document.
+  if (text.size() > l.length) {
+    if (text.size() >= kNoLine - text_.size()) throw std::length_error("an INI document of 4 GiB or more");
+    l.offset = static_cast<std::uint32_t>(text_.size());
+    text_.append(text.size(), '\0');
+  }
+  text_.replace(l.offset, text.size(), text);
+  l.length = static_cast<std::uint32_t>(text.size());
+}
+
+// Links a new line in after `after` (or starts the document).
+std::uint32_t TIniDocument::Insert(std::uint32_t after, std::string_view text) {
+  if (lines_.size() >= kNoLine - 1) throw std::length_error("an INI document of 4 G lines");
+  auto index = static_cast<std::uint32_t>(lines_.size());
+  lines_.push_back({0, 0, kNoLine, NewLineEnding()});
+  SetText(index, text);
+  if (after == kNoLine) {
+    first_ = index;
+  } else {
+    // The line before gets a full line ending: it may have been the file's
+    // last line without one, or with a lone carriage return.
+    Line& before = lines_[after];
+    if (before.ending == Ending::kNone) before.ending = NewLineEnding();
+    if (before.ending == Ending::kCr) before.ending = Ending::kCrLf;
+    lines_[index].next = before.next;
+    before.next = index;
+  }
+  if (lines_[index].next == kNoLine) last_ = index;
+  return index;
 }
 
 std::optional<std::string> TIniDocument::Read(std::string_view section, std::string_view key) const {
-  auto range = FindSection(section);
-  if (!range) return std::nullopt;
-  auto index = FindKey(*range, key);
-  if (!index) return std::nullopt;
-  return std::string(Unquote(ParseKeyLine(lines_[*index].text)->value));
+  auto s = sections_.find(FoldName(section));
+  if (s == sections_.end()) return std::nullopt;
+  auto k = s->second.keys.find(FoldName(key));
+  if (k == s->second.keys.end()) return std::nullopt;
+  return std::string(Unquote(ParseKeyLine(Text(k->second))->value));
 }
 
-std::string TIniDocument::NewLineEnding() const {
+TIniDocument::Ending TIniDocument::NewLineEnding() const {
   // Follow the file's own line endings; a new file gets those of the
   // Windows program, whose files users carry over.
-  if (!lines_.empty() && lines_.front().ending == "\n") return "\n";
-  return "\r\n";
-}
-
-// Gives the file's last line a full line ending before a line follows it.
-void TIniDocument::Terminate(Line& line) const {
-  if (line.ending.empty()) line.ending = NewLineEnding();
-  if (line.ending == "\r") line.ending = "\r\n";
+  if (first_ != kNoLine && lines_[first_].ending == Ending::kLf) return Ending::kLf;
+  return Ending::kCrLf;
 }
 
 void TIniDocument::Write(std::string_view section, std::string_view key, std::string_view value) {
-  std::string encoded = EncodeValue(value);
-  std::string ending = NewLineEnding();
-  auto range = FindSection(section);
-  if (range) {
-    if (auto index = FindKey(*range, key)) {
-      std::string spelled(ParseKeyLine(lines_[*index].text)->key);
-      lines_[*index].text = spelled + "=" + encoded;
-      return;
-    }
-    // After the section's last line that is not blank, so that blank lines
-    // separating it from the next section stay where they are.
-    std::size_t at = range->header + 1;
-    for (std::size_t i = range->header + 1; i < range->end; ++i)
-      if (!Trim(lines_[i].text).empty()) at = i + 1;
-    Terminate(lines_[at - 1]);
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), Line{std::string(key) + "=" + encoded, ending});
-    index_.reset();  // the lines after `at` moved
+  const std::string line = "=" + EncodeValue(value);
+  auto s = sections_.find(FoldName(section));
+  if (s == sections_.end()) {
+    std::uint32_t header = Insert(last_, "[" + std::string(section) + "]");
+    std::uint32_t added = Insert(header, std::string(key) + line);
+    sections_.emplace(FoldName(section), Section{added, {{FoldName(key), added}}});
     return;
   }
-  if (!lines_.empty()) Terminate(lines_.back());
-  lines_.push_back({"[" + std::string(section) + "]", ending});
-  lines_.push_back({std::string(key) + "=" + encoded, ending});
-  index_.reset();
+  Section& found = s->second;
+  if (auto k = found.keys.find(FoldName(key)); k != found.keys.end()) {
+    // The key keeps its spelling.
+    std::string spelled(ParseKeyLine(Text(k->second))->key);
+    SetText(k->second, spelled + line);
+    return;
+  }
+  // After the section's last line that is not blank, so that blank lines
+  // separating it from the next section stay where they are.
+  std::uint32_t added = Insert(found.last, std::string(key) + line);
+  found.keys.emplace(FoldName(key), added);
+  found.last = added;
 }
 
 std::string TIniDocument::Bytes() const {
   std::string out;
-  for (const Line& line : lines_) {
-    out += line.text;
-    out += line.ending;
+  out.reserve(text_.size() + 2 * lines_.size());
+  for (std::uint32_t i = first_; i != kNoLine; i = lines_[i].next) {
+    out += Text(i);
+    out += kEndingText[static_cast<int>(lines_[i].ending)];
   }
   return out;
 }
@@ -296,8 +318,7 @@ const TIniDocument& TIniGT::Current(TIniDocument& scratch) const {
 TIniDocument TIniGT::Load() const {
   if (path_.empty()) return {};
   try {
-    auto bytes = ReadFileBytes(path_);
-    return TIniDocument(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return ReadDocument(path_);
   } catch (const EFileError&) {
     // Reads never fail: an unreadable file reads as an empty one.
     return {};
@@ -320,8 +341,7 @@ TIniDocument LoadForWriting(const fs::path& path) {
   fs::file_status status = fs::status(path, ec);
   if (status.type() == fs::file_type::not_found) return {};
   try {
-    auto bytes = ReadFileBytes(path);
-    return TIniDocument(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return ReadDocument(path);
   } catch (const EFileError&) {
     FailWrite(path);
   }

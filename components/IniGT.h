@@ -31,6 +31,7 @@ class EIniError : public std::runtime_error {
 class TIniDocument {
  public:
   TIniDocument() = default;
+  // Throws std::length_error for 4 GiB or more.
   explicit TIniDocument(std::string_view bytes);
 
   // The stored value of the first matching key of the first matching
@@ -43,34 +44,42 @@ class TIniDocument {
   std::string Bytes() const;
 
  private:
+  enum class Ending : std::uint8_t { kNone, kCr, kLf, kCrLf };
+  static constexpr std::uint32_t kNoLine = UINT32_MAX;
+  // A line is a piece of text_ plus its ending.  Lines are never moved: an
+  // added line is linked in after its neighbour, so adding thousands of keys
+  // to a large file costs no more than writing them.
   struct Line {
-    std::string text;  // without its line ending
-    std::string ending;
+    std::uint32_t offset = 0, length = 0;
+    std::uint32_t next = kNoLine;  // the line that follows it in the file
+    Ending ending = Ending::kNone;
   };
-  struct SectionRange {
-    std::size_t header, end;  // end: one past the section's last line
+  struct Section {
+    std::uint32_t last;  // its last line that is not blank: new keys follow it
+    std::unordered_map<std::string, std::uint32_t> keys;  // folded name -> line
   };
-  // Where each section and key first appears, by folded name; built once
-  // on the first look-up and again only after a line is inserted, so a
-  // file is not rescanned for every key.
-  struct Index {
-    std::unordered_map<std::string, std::size_t> sections;                // folded name -> header line
-    std::unordered_map<std::size_t, std::size_t> ends;                     // header -> one past its last line
-    std::unordered_map<std::size_t, std::unordered_map<std::string, std::size_t>> keys;  // header -> key -> line
-  };
-  std::optional<SectionRange> FindSection(std::string_view section) const;
-  std::optional<std::size_t> FindKey(const SectionRange& range, std::string_view key) const;
-  const Index& Indexed() const;
-  std::string NewLineEnding() const;
-  void Terminate(Line& line) const;
+  std::string_view Text(std::uint32_t line) const;
+  void SetText(std::uint32_t line, std::string_view text);
+  std::uint32_t Insert(std::uint32_t after, std::string_view text);
+  Ending NewLineEnding() const;
 
-  std::vector<Line> lines_;
-  mutable std::optional<Index> index_;
+  std::string text_;         // the file's bytes, then the texts written since
+  std::vector<Line> lines_;  // in the order read or added
+  std::uint32_t first_ = kNoLine, last_ = kNoLine;
+  // Where each section and key first appears, by folded name; a repeated
+  // section is not searched.  Built once while reading, kept up to date by
+  // writes.
+  std::unordered_map<std::string, Section> sections_;
 };
 
 // The longest string a read returns, in CP932 bytes: the profile functions
 // read into a buffer of 2048 bytes with the terminating zero.
 constexpr std::size_t kIniMaxValueBytes = 2047;
+
+// The largest file the store reads, 32 MiB: a few times the largest file
+// it writes itself (4096 list items of 2047 bytes).  A larger file reads as
+// an empty one and is never replaced.
+constexpr std::uint64_t kIniMaxFileBytes = std::uint64_t{32} << 20;
 
 // The most items a list read returns.  The count key alone decides the
 // length of a list, padded with empty items; without a bound a damaged count

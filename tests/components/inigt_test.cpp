@@ -464,7 +464,7 @@ TEST_F(IniTest, UpdateReadsItsOwnWrites) {
 }
 
 // Keys are found through an index of the file; a key added to one section
-// moves every line after it, and the next look-up still finds them.
+// comes before every line after it, and the next look-up still finds them.
 TEST_F(IniTest, KeysAddedInOneUpdateMoveTheSectionsAfterThem) {
   WriteRaw("[A]\na=1\n\n[B]\nb=2\n[a]\nc=3\n");
   ini_.Update([](TIniGT& ini) {
@@ -478,6 +478,39 @@ TEST_F(IniTest, KeysAddedInOneUpdateMoveTheSectionsAfterThem) {
     EXPECT_EQ(ini.ReadInteger("C", "c", 0), 6);
   });
   EXPECT_EQ(Raw(), "[A]\na=1\nnew0=0\nnew1=1\nnew2=2\n\n[B]\nb=5\n[a]\nc=3\n[C]\nc=6\n");
+}
+
+// Thousands of new keys (a saved memo list) go after the section's last
+// key in the order written, ahead of the blank line and the next section,
+// and each is found again in the same document.
+TEST(IniDocumentTest, ManyNewKeysKeepTheirOrderWithinTheirSection) {
+  TIniDocument document("[A]\na=1\n\n[B]\nb=2");
+  std::string expectedA = "[A]\na=1\n", expectedB = "[B]\nb=2\n";
+  for (int i = 0; i < 5000; ++i) {
+    std::string n = std::to_string(i);
+    document.Write("A", "k" + n, n);
+    document.Write("b", "K" + n, n);
+    expectedA += "k" + n + "=" + n + "\n";
+    expectedB += "K" + n + "=" + n + "\n";
+  }
+  document.Write("A", "k4999", "last");
+  document.Write("C", "c", "new section");
+  expectedA.replace(expectedA.size() - 5, 4, "last");
+  EXPECT_EQ(document.Bytes(), expectedA + "\n" + expectedB + "[C]\nc=new section\n");
+  EXPECT_EQ(document.Read("a", "K2500"), "2500");
+  EXPECT_EQ(document.Read("B", "k2500"), "2500");
+  EXPECT_EQ(document.Read("c", "C"), "new section");
+}
+
+// A file far larger than any settings file is not parsed: it reads as
+// defaults and a write refuses to replace it.
+TEST_F(IniTest, OversizedFileReadsDefaultsAndIsNeverReplaced) {
+  WriteRaw("[S]\nk=1\n");
+  fs::resize_file(ini_.Path(), kIniMaxFileBytes + 1);
+  EXPECT_EQ(ini_.ReadInteger("S", "k", 7), 7);
+  EXPECT_THROW(ini_.WriteInteger("S", "k", 2), EIniError);
+  EXPECT_EQ(fs::file_size(ini_.Path()), kIniMaxFileBytes + 1);
+  EXPECT_EQ(Raw().substr(0, 8), "[S]\nk=1\n");
 }
 
 TEST_F(IniTest, LongListAfterJunkKeysReadsWhole) {
