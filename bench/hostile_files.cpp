@@ -14,6 +14,7 @@
 #include "tests/support/HostileFiles.h"
 #include "tests/support/HostileText.h"
 #include "tests/support/MagEncoder.h"
+#include "tests/support/WebpAnimation.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ Bytes FlatJpeg(int width, int height, bool progressive, int components, const st
 }
 
 // A flat lossless WebP: a few dozen bytes for any size.
-Bytes FlatLosslessWebp(int width, int height) {
+Bytes FlatLosslessWebp(int width, int height, std::uint32_t argb = 0xFF336699u) {
   WebPConfig config;
   WebPConfigInit(&config);
   config.lossless = 1;
@@ -61,7 +62,7 @@ Bytes FlatLosslessWebp(int width, int height) {
   picture.width = width;
   picture.height = height;
   WebPPictureAlloc(&picture);
-  std::fill_n(picture.argb, static_cast<std::size_t>(picture.argb_stride) * height, 0xFF336699u);
+  std::fill_n(picture.argb, static_cast<std::size_t>(picture.argb_stride) * height, argb);
   WebPMemoryWriter writer;
   WebPMemoryWriterInit(&writer);
   picture.writer = WebPMemoryWrite;
@@ -131,6 +132,12 @@ int main(int argc, char** argv) {
   Save("jpeg_16384sq_exif_upside_down.jpg", WithExifOrientation(FlatJpeg(16384, 16384, false, 3), 3));
   Save("jpeg_16384sq_exif_quarter_turn.jpg", WithExifOrientation(FlatJpeg(16384, 16384, false, 3), 6));
   Save("webp_16383sq_lossless.webp", FlatLosslessWebp(16383, 16383));
+  Save("webp_16383sq_lossless_alpha.webp", FlatLosslessWebp(16383, 16383, 0x80336699u));
+  // An animation's canvas: a tiny first frame, and one nearly as large as
+  // it (a frame that fills the canvas makes a still picture).
+  Save("webp_16383sq_canvas_tiny_frame.webp", WebpFrameOnCanvas(FlatLosslessWebp(2, 2), 16383, 16383, 0, 0));
+  Save("webp_16383sq_canvas_large_frame.webp",
+       WebpFrameOnCanvas(FlatLosslessWebp(16381, 16381, 0x80336699u), 16383, 16383, 2, 2));
   MagGeometry hugeMag;
   hugeMag.rightX = hugeMag.bottomY = 65535;
   Save("mag_65536sq_header_only.mag", AssembleMag(hugeMag, MagTestPalette(256), {}).bytes);

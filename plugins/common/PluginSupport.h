@@ -3,6 +3,9 @@
 // table, and a device-independent bitmap in two malloc blocks that the
 // plug-in hands to the host only when the whole decode succeeded.
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -57,14 +60,18 @@ class Dib {
   Dib& operator=(const Dib&) = delete;
 
   // SPI_SUCCESS, or SPI_NO_MEMORY for a size beyond the picture limits or
-  // a failed allocation.
-  int Allocate(std::int64_t width, std::int64_t height, int bitCount, int colours) {
+  // a failed allocation.  `roomBytes` makes the bits block at least that
+  // large, for a decoder that writes a wider form of the pixels first and
+  // narrows it in place.
+  int Allocate(std::int64_t width, std::int64_t height, int bitCount, int colours, std::size_t roomBytes = 0) {
     if (!PictureSizeAllowed(width, height) || colours < 0 || colours > 256) return SPI_NO_MEMORY;
     rowBytes_ = AlignedRowBytes(width, bitCount);
     const std::size_t infoBytes = sizeof(KoyomaruSpiBitmapInfoHeader) + sizeof(KoyomaruSpiRgbQuad) * colours;
     const std::size_t bitsBytes = rowBytes_ * static_cast<std::size_t>(height);
+    bitsBytes_ = bitsBytes;
+    roomBytes_ = std::max(bitsBytes, roomBytes);
     info_ = static_cast<std::uint8_t*>(std::calloc(1, infoBytes));
-    bits_ = static_cast<std::uint8_t*>(std::calloc(1, bitsBytes));
+    bits_ = static_cast<std::uint8_t*>(std::calloc(1, roomBytes_));
     if (!info_ || !bits_) return SPI_NO_MEMORY;
     KoyomaruSpiBitmapInfoHeader header{};
     header.size = sizeof header;
@@ -88,6 +95,19 @@ class Dib {
   // Row y counted from the top of the picture.
   std::uint8_t* Row(std::int64_t y) { return bits_ + static_cast<std::size_t>(height_ - 1 - y) * rowBytes_; }
   std::size_t RowBytes() const { return rowBytes_; }
+  // The bits block, bottom row first, and its size with the room.
+  std::uint8_t* Bits() { return bits_; }
+  std::size_t RoomBytes() const { return roomBytes_; }
+
+  // Gives the whole pages of the room beyond the rows back to the system;
+  // the block keeps its size, so the host frees it as usual.
+  void DropRoom() {
+    const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(bits_);
+    const std::uintptr_t begin = (start + bitsBytes_ + page - 1) / page * page;
+    const std::uintptr_t end = (start + roomBytes_) / page * page;
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+  }
 
   // Hands both blocks to the host.
   void Release(void** info, void** bits) {
@@ -101,6 +121,8 @@ class Dib {
   std::uint8_t* info_ = nullptr;
   std::uint8_t* bits_ = nullptr;
   std::size_t rowBytes_ = 0;
+  std::size_t bitsBytes_ = 0;
+  std::size_t roomBytes_ = 0;
   std::int64_t height_ = 0;
   int colours_ = 0;
 };

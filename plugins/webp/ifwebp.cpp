@@ -1,6 +1,7 @@
 // WebP picture plug-in: a still WebP picture as a 24-bit bitmap, through
 // libwebp's incremental decoder so that progress can be shown; of an
-// animated one the first frame, as of an animated GIF.
+// animated one the first frame, as of an animated GIF.  Transparent
+// pixels show white.
 #include <webp/decode.h>
 #include <webp/demux.h>
 
@@ -27,46 +28,107 @@ struct DeleteDecoder {
   void operator()(WebPIDecoder* idec) const { WebPIDelete(idec); }
 };
 
+struct DeleteDemuxer {
+  void operator()(WebPDemuxer* demux) const { WebPDemuxDelete(demux); }
+};
+
 bool Features(std::span<const std::uint8_t> data, WebPBitstreamFeatures& features) {
   return data.size() >= 12 && HasSignature(data.data()) &&
          WebPGetFeatures(data.data(), data.size(), &features) == VP8_STATUS_OK;
 }
 
-struct DeleteAnimDecoder {
-  void operator()(WebPAnimDecoder* anim) const { WebPAnimDecoderDelete(anim); }
-};
-
 std::uint8_t OverWhite(int c, int alpha) {
   return static_cast<std::uint8_t>((c * alpha + 255 * (255 - alpha) + 127) / 255);
 }
 
-// The canvas after the first frame, drawn over white where it is transparent.
+// Decodes `bytes` in `mode` into rows `stride` bytes apart, the top one at
+// `top`, reporting each step's rows of `height`.
+int DecodeRows(std::span<const std::uint8_t> bytes, WEBP_CSP_MODE mode, std::uint8_t* top, int stride, std::size_t size,
+               int height, KoyomaruSpiProgress progress, std::intptr_t user) {
+  WebPDecBuffer output;
+  if (!WebPInitDecBuffer(&output)) return SPI_INTERNAL_ERROR;
+  output.colorspace = mode;
+  output.is_external_memory = 1;
+  output.u.RGBA.rgba = top;
+  output.u.RGBA.stride = stride;
+  output.u.RGBA.size = size;
+  std::unique_ptr<WebPIDecoder, DeleteDecoder> idec(WebPINewDecoder(&output));
+  if (!idec) return SPI_NO_MEMORY;
+  if (koyomaru::plugin::StopRequested(progress, 0, height, user)) return SPI_ABORTED;
+  VP8StatusCode status = VP8_STATUS_SUSPENDED;
+  for (std::size_t given = 0; status == VP8_STATUS_SUSPENDED && given < bytes.size();) {
+    given = std::min(bytes.size(), given + kBytesPerStep);
+    status = WebPIUpdate(idec.get(), bytes.data(), given);
+    int lastRow = 0;
+    WebPIDecGetRGB(idec.get(), &lastRow, nullptr, nullptr, nullptr);
+    if (koyomaru::plugin::StopRequested(progress, lastRow, height, user)) return SPI_ABORTED;
+  }
+  return status == VP8_STATUS_OK ? SPI_SUCCESS : SPI_BROKEN_DATA;
+}
+
+// Pixels with alpha are decoded as BGRA into the dib's own block, with
+// room for four bytes a pixel, and narrowed there: no second picture.
+int AllocateWithAlphaRoom(Dib& dib, int width, int height) {
+  return dib.Allocate(width, height, 24, 0, 4 * static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+}
+
+// The top-left of the BGRA rows, bottom row first at the block's start.
+std::uint8_t* AlphaRow(Dib& dib, int width, int height, int y) {
+  return dib.Bits() + static_cast<std::size_t>(height - 1 - y) * 4 * static_cast<std::size_t>(width);
+}
+
+// Narrows the BGRA rows into the dib's 24-bit rows over white, in place:
+// each byte moves to a place no later than its own, so nothing unread is
+// overwritten.  Then the room is given back.
+void NarrowOverWhite(Dib& dib, int width, int height) {
+  const std::size_t from = 4 * static_cast<std::size_t>(width), to = dib.RowBytes();
+  for (std::size_t row = 0; row < static_cast<std::size_t>(height); ++row) {
+    const std::uint8_t* src = dib.Bits() + row * from;
+    std::uint8_t* dst = dib.Bits() + row * to;
+    for (int x = 0; x < width; ++x, src += 4, dst += 3) {
+      const std::uint8_t b = src[0], g = src[1], r = src[2], a = src[3];
+      if (a == 255) {
+        dst[0] = b, dst[1] = g, dst[2] = r;
+        continue;
+      }
+      dst[0] = OverWhite(b, a);
+      dst[1] = OverWhite(g, a);
+      dst[2] = OverWhite(r, a);
+    }
+    std::fill(dst, dib.Bits() + row * to + to, std::uint8_t{0});
+  }
+  dib.DropRoom();
+}
+
+// Of an animation the first frame over a transparent canvas, as libwebp's
+// animation decoder gives it, without that decoder's two canvases.
 int DecodeFirstFrame(std::span<const std::uint8_t> data, const WebPBitstreamFeatures& features, void** bitmapInfo,
                      void** bits, KoyomaruSpiProgress progress, std::intptr_t user) {
-  // Allocated first: it checks the canvas size before libwebp allocates its own.
-  Dib dib;
-  if (int r = dib.Allocate(features.width, features.height, 24, 0); r != SPI_SUCCESS) return r;
-  WebPAnimDecoderOptions options;
-  if (!WebPAnimDecoderOptionsInit(&options)) return SPI_INTERNAL_ERROR;
-  options.color_mode = MODE_BGRA;
-  options.use_threads = 0;
+  const int width = features.width, height = features.height;
   const WebPData webp{data.data(), data.size()};
-  std::unique_ptr<WebPAnimDecoder, DeleteAnimDecoder> anim(WebPAnimDecoderNew(&webp, &options));
-  WebPAnimInfo info{};
-  if (!anim || !WebPAnimDecoderGetInfo(anim.get(), &info)) return SPI_BROKEN_DATA;
-  if (static_cast<int>(info.canvas_width) != features.width || static_cast<int>(info.canvas_height) != features.height)
+  std::unique_ptr<WebPDemuxer, DeleteDemuxer> demux(WebPDemux(&webp));
+  WebPIterator frame;
+  if (!demux || !WebPDemuxGetFrame(demux.get(), 1, &frame)) return SPI_BROKEN_DATA;
+  const WebPIterator first = frame;
+  WebPDemuxReleaseIterator(&frame);
+  // The rows are written at the frame's place in the canvas: the frame's
+  // own picture must be as large as its place says, and lie within it.
+  WebPBitstreamFeatures own{};
+  if (WebPGetFeatures(first.fragment.bytes, first.fragment.size, &own) != VP8_STATUS_OK || own.width != first.width ||
+      own.height != first.height || first.x_offset < 0 || first.y_offset < 0 || first.width <= 0 || first.height <= 0 ||
+      first.x_offset > width - first.width || first.y_offset > height - first.height)
     return SPI_BROKEN_DATA;
-  if (koyomaru::plugin::StopRequested(progress, 0, features.height, user)) return SPI_ABORTED;
-  std::uint8_t* canvas = nullptr;
-  int timestamp = 0;
-  if (!WebPAnimDecoderGetNext(anim.get(), &canvas, &timestamp)) return SPI_BROKEN_DATA;
-  for (int y = 0; y < features.height; ++y) {
-    const std::uint8_t* src = canvas + static_cast<std::size_t>(y) * static_cast<std::size_t>(features.width) * 4;
-    std::uint8_t* dst = dib.Row(y);
-    for (int x = 0; x < features.width; ++x, src += 4, dst += 3)
-      for (int c = 0; c < 3; ++c) dst[c] = OverWhite(src[c], src[3]);
-  }
-  if (koyomaru::plugin::StopRequested(progress, features.height, features.height, user)) return SPI_ABORTED;
+  Dib dib;
+  if (int r = AllocateWithAlphaRoom(dib, width, height); r != SPI_SUCCESS) return r;
+  const std::size_t stride = 4 * static_cast<std::size_t>(width);
+  std::uint8_t* top = AlphaRow(dib, width, height, first.y_offset) + 4 * static_cast<std::size_t>(first.x_offset);
+  const std::size_t size =
+      stride * static_cast<std::size_t>(first.height - 1) + 4 * static_cast<std::size_t>(first.width);
+  if (int r = DecodeRows({first.fragment.bytes, first.fragment.size}, MODE_BGRA, top, -static_cast<int>(stride), size,
+                         first.height, progress, user);
+      r != SPI_SUCCESS)
+    return r;
+  NarrowOverWhite(dib, width, height);
   dib.Release(bitmapInfo, bits);
   return SPI_SUCCESS;
 }
@@ -76,29 +138,25 @@ int Decode(std::span<const std::uint8_t> data, void** bitmapInfo, void** bits, K
   WebPBitstreamFeatures features{};
   if (!Features(data, features)) return SPI_UNKNOWN_FORMAT;
   if (features.has_animation) return DecodeFirstFrame(data, features, bitmapInfo, bits, progress, user);
+  const int width = features.width, height = features.height;
   Dib dib;
-  if (int r = dib.Allocate(features.width, features.height, 24, 0); r != SPI_SUCCESS) return r;
-  WebPDecoderConfig config;
-  if (!WebPInitDecoderConfig(&config)) return SPI_INTERNAL_ERROR;
-  // The decoder writes rows top-down; a negative stride starting at the top
-  // row puts them into the bottom-up bitmap directly.
-  config.output.colorspace = MODE_BGR;
-  config.output.is_external_memory = 1;
-  config.output.u.RGBA.rgba = dib.Row(0);
-  config.output.u.RGBA.stride = -static_cast<int>(dib.RowBytes());
-  config.output.u.RGBA.size = dib.RowBytes() * static_cast<std::size_t>(features.height);
-  std::unique_ptr<WebPIDecoder, DeleteDecoder> idec(WebPINewDecoder(&config.output));
-  if (!idec) return SPI_NO_MEMORY;
-  if (koyomaru::plugin::StopRequested(progress, 0, features.height, user)) return SPI_ABORTED;
-  VP8StatusCode status = VP8_STATUS_SUSPENDED;
-  for (std::size_t given = 0; status == VP8_STATUS_SUSPENDED && given < data.size();) {
-    given = std::min(data.size(), given + kBytesPerStep);
-    status = WebPIUpdate(idec.get(), data.data(), given);
-    int lastRow = 0;
-    WebPIDecGetRGB(idec.get(), &lastRow, nullptr, nullptr, nullptr);
-    if (koyomaru::plugin::StopRequested(progress, lastRow, features.height, user)) return SPI_ABORTED;
+  if (features.has_alpha) {
+    if (int r = AllocateWithAlphaRoom(dib, width, height); r != SPI_SUCCESS) return r;
+    const std::size_t stride = 4 * static_cast<std::size_t>(width);
+    if (int r = DecodeRows(data, MODE_BGRA, AlphaRow(dib, width, height, 0), -static_cast<int>(stride),
+                           stride * static_cast<std::size_t>(height), height, progress, user);
+        r != SPI_SUCCESS)
+      return r;
+    NarrowOverWhite(dib, width, height);
+  } else {
+    // Rows top-down from the decoder; a negative stride starting at the top
+    // row puts them into the bottom-up bitmap directly.
+    if (int r = dib.Allocate(width, height, 24, 0); r != SPI_SUCCESS) return r;
+    if (int r = DecodeRows(data, MODE_BGR, dib.Row(0), -static_cast<int>(dib.RowBytes()),
+                           dib.RowBytes() * static_cast<std::size_t>(height), height, progress, user);
+        r != SPI_SUCCESS)
+      return r;
   }
-  if (status != VP8_STATUS_OK) return SPI_BROKEN_DATA;
   dib.Release(bitmapInfo, bits);
   return SPI_SUCCESS;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <sstream>
 
 #include "app/Batch.h"
@@ -7,6 +9,7 @@
 #include "pictures/EffectBmp.h"
 #include "tests/support/SpiFixtures.h"
 #include "tests/support/SpiTestSupport.h"
+#include "tests/support/WebpAnimation.h"
 
 namespace koyomaru {
 namespace {
@@ -142,6 +145,31 @@ TEST_F(ShippedPlugins, AnimatedWebpGivesItsFirstFrame) {
   RgbPicture expected = first;
   std::fill_n(expected.Pixel(0, 0), 3, 255);
   ExpectSameRgb(working_->Bitmap(), expected);
+}
+
+// Transparent pixels show white, in a still picture as in an animation's
+// first frame; so does the canvas around a frame smaller than it.
+TEST_F(ShippedPlugins, WebpTransparencyShowsWhite) {
+  const RgbPicture colours = Gradient(7, 5);
+  std::vector<std::uint8_t> rgba;
+  RgbPicture overWhite = colours;
+  for (std::size_t i = 0; i < colours.rgb.size() / 3; ++i) {
+    const int alpha = std::array{0, 255, 128, 37}[i % 4];
+    for (std::size_t c = 0; c < 3; ++c) {
+      rgba.push_back(colours.rgb[3 * i + c]);
+      overWhite.rgb[3 * i + c] =
+          static_cast<std::uint8_t>(std::lround((colours.rgb[3 * i + c] * alpha + 255.0 * (255 - alpha)) / 255));
+    }
+    rgba.push_back(static_cast<std::uint8_t>(alpha));
+  }
+  const std::vector<std::uint8_t> still = testing::EncodeWebpRgba(7, 5, rgba);
+  working_->LoadFromFile(Write("alpha.webp", still));
+  ExpectSameRgb(working_->Bitmap(), overWhite);
+
+  RgbPicture canvas{12, 9, std::vector<std::uint8_t>(12 * 9 * 3, 255)};
+  for (int y = 0; y < 5; ++y) std::copy_n(overWhite.Pixel(0, y), 3 * 7, canvas.Pixel(4, y + 2));
+  working_->LoadFromFile(Write("framed.webp", testing::WebpFrameOnCanvas(still, 12, 9, 4, 2)));
+  ExpectSameRgb(working_->Bitmap(), canvas);
 }
 
 // Damaged files are refused with the reader's message, never half-read.

@@ -116,6 +116,16 @@ inline std::vector<std::uint8_t> EncodeWebp(const RgbPicture& p, bool lossless) 
   return bytes;
 }
 
+// A lossless WebP with alpha; `rgba` top row first.
+inline std::vector<std::uint8_t> EncodeWebpRgba(int width, int height, const std::vector<std::uint8_t>& rgba) {
+  std::uint8_t* out = nullptr;
+  const std::size_t size = WebPEncodeLosslessRGBA(rgba.data(), width, height, width * 4, &out);
+  if (size == 0) throw std::runtime_error("WebP encoding failed");
+  std::vector<std::uint8_t> bytes(out, out + size);
+  WebPFree(out);
+  return bytes;
+}
+
 // An animation of lossless frames 100 ms apart; `rgba` of each frame top
 // row first.
 inline std::vector<std::uint8_t> EncodeAnimatedWebp(int width, int height,
