@@ -37,10 +37,6 @@ bool Features(std::span<const std::uint8_t> data, WebPBitstreamFeatures& feature
          WebPGetFeatures(data.data(), data.size(), &features) == VP8_STATUS_OK;
 }
 
-std::uint8_t OverWhite(int c, int alpha) {
-  return static_cast<std::uint8_t>((c * alpha + 255 * (255 - alpha) + 127) / 255);
-}
-
 // Decodes `bytes` in `mode` into rows `stride` bytes apart, the top one at
 // `top`, reporting each step's rows of `height`.
 int DecodeRows(std::span<const std::uint8_t> bytes, WEBP_CSP_MODE mode, std::uint8_t* top, int stride, std::size_t size,
@@ -66,8 +62,9 @@ int DecodeRows(std::span<const std::uint8_t> bytes, WEBP_CSP_MODE mode, std::uin
   return status == VP8_STATUS_OK ? SPI_SUCCESS : SPI_BROKEN_DATA;
 }
 
-// Pixels with alpha are decoded as BGRA into the dib's own block, with
-// room for four bytes a pixel, and narrowed there: no second picture.
+// Pixels with alpha are decoded as premultiplied BGRA into the dib's own
+// block, with room for four bytes a pixel, and narrowed there: no second
+// picture.  Premultiplied, a pixel over white is its colour plus 255 - alpha.
 int AllocateWithAlphaRoom(Dib& dib, int width, int height) {
   return dib.Allocate(width, height, 24, 0, 4 * static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
 }
@@ -86,14 +83,11 @@ void NarrowOverWhite(Dib& dib, int width, int height) {
     const std::uint8_t* src = dib.Bits() + row * from;
     std::uint8_t* dst = dib.Bits() + row * to;
     for (int x = 0; x < width; ++x, src += 4, dst += 3) {
-      const std::uint8_t b = src[0], g = src[1], r = src[2], a = src[3];
-      if (a == 255) {
-        dst[0] = b, dst[1] = g, dst[2] = r;
-        continue;
-      }
-      dst[0] = OverWhite(b, a);
-      dst[1] = OverWhite(g, a);
-      dst[2] = OverWhite(r, a);
+      const std::uint8_t white = static_cast<std::uint8_t>(255 - src[3]);
+      const std::uint8_t b = src[0], g = src[1], r = src[2];
+      dst[0] = static_cast<std::uint8_t>(b + white);
+      dst[1] = static_cast<std::uint8_t>(g + white);
+      dst[2] = static_cast<std::uint8_t>(r + white);
     }
     std::fill(dst, dib.Bits() + row * to + to, std::uint8_t{0});
   }
@@ -124,7 +118,7 @@ int DecodeFirstFrame(std::span<const std::uint8_t> data, const WebPBitstreamFeat
   std::uint8_t* top = AlphaRow(dib, width, height, first.y_offset) + 4 * static_cast<std::size_t>(first.x_offset);
   const std::size_t size =
       stride * static_cast<std::size_t>(first.height - 1) + 4 * static_cast<std::size_t>(first.width);
-  if (int r = DecodeRows({first.fragment.bytes, first.fragment.size}, MODE_BGRA, top, -static_cast<int>(stride), size,
+  if (int r = DecodeRows({first.fragment.bytes, first.fragment.size}, MODE_bgrA, top, -static_cast<int>(stride), size,
                          first.height, progress, user);
       r != SPI_SUCCESS)
     return r;
@@ -143,7 +137,7 @@ int Decode(std::span<const std::uint8_t> data, void** bitmapInfo, void** bits, K
   if (features.has_alpha) {
     if (int r = AllocateWithAlphaRoom(dib, width, height); r != SPI_SUCCESS) return r;
     const std::size_t stride = 4 * static_cast<std::size_t>(width);
-    if (int r = DecodeRows(data, MODE_BGRA, AlphaRow(dib, width, height, 0), -static_cast<int>(stride),
+    if (int r = DecodeRows(data, MODE_bgrA, AlphaRow(dib, width, height, 0), -static_cast<int>(stride),
                            stride * static_cast<std::size_t>(height), height, progress, user);
         r != SPI_SUCCESS)
       return r;

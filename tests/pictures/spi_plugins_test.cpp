@@ -43,6 +43,16 @@ void ExpectSameRgb(const TBitmap& b, RgbPicture p) {
     }
 }
 
+// Within one step of each channel: blending rounds.
+void ExpectNearRgb(const TBitmap& b, RgbPicture p) {
+  ASSERT_EQ(b.Width(), p.width);
+  ASSERT_EQ(b.Height(), p.height);
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x)
+      for (int c = 0; c < 3; ++c)
+        ASSERT_NEAR(b.PixelColor(x, y) >> (8 * c) & 0xFF, p.Pixel(x, y)[c], 1) << x << "," << y << " channel " << c;
+}
+
 // The working image with the plug-ins beside the program.
 // Created after the scratch folder, so no registry file of the user's
 // takes part.
@@ -164,12 +174,12 @@ TEST_F(ShippedPlugins, WebpTransparencyShowsWhite) {
   }
   const std::vector<std::uint8_t> still = testing::EncodeWebpRgba(7, 5, rgba);
   working_->LoadFromFile(Write("alpha.webp", still));
-  ExpectSameRgb(working_->Bitmap(), overWhite);
+  ExpectNearRgb(working_->Bitmap(), overWhite);
 
   RgbPicture canvas{12, 9, std::vector<std::uint8_t>(12 * 9 * 3, 255)};
   for (int y = 0; y < 5; ++y) std::copy_n(overWhite.Pixel(0, y), 3 * 7, canvas.Pixel(4, y + 2));
   working_->LoadFromFile(Write("framed.webp", testing::WebpFrameOnCanvas(still, 12, 9, 4, 2)));
-  ExpectSameRgb(working_->Bitmap(), canvas);
+  ExpectNearRgb(working_->Bitmap(), canvas);
 }
 
 // Damaged files are refused with the reader's message, never half-read.
