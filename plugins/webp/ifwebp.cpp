@@ -74,10 +74,18 @@ std::uint8_t* AlphaRow(Dib& dib, int width, int height, int y) {
   return dib.Bits() + static_cast<std::size_t>(height - 1 - y) * 4 * static_cast<std::size_t>(width);
 }
 
+// Fuzz builds trace every comparison; in a loop over 2^28 pixels that
+// costs more than the decode itself.
+#if defined(__clang__)
+#define KOYOMARU_PIXEL_LOOP __attribute__((no_sanitize("coverage")))
+#else
+#define KOYOMARU_PIXEL_LOOP
+#endif
+
 // Narrows the BGRA rows into the dib's 24-bit rows over white, in place:
 // each byte moves to a place no later than its own, so nothing unread is
 // overwritten.  Then the room is given back.
-void NarrowOverWhite(Dib& dib, int width, int height) {
+KOYOMARU_PIXEL_LOOP void NarrowOverWhite(Dib& dib, int width, int height) {
   const std::size_t from = 4 * static_cast<std::size_t>(width), to = dib.RowBytes();
   for (std::size_t row = 0; row < static_cast<std::size_t>(height); ++row) {
     const std::uint8_t* src = dib.Bits() + row * from;
