@@ -112,10 +112,14 @@ int ReadPixels(TIFF* tif, TIFFRGBAImage& img, Dib& dib, KoyomaruSpiProgress prog
     for (std::uint32_t r = 0; r < n; ++r) {
       const std::uint32_t* src = raster.data() + static_cast<std::size_t>(r) * width;
       std::uint8_t* dst = dib.Row(row + r);
+      // libtiff hands alpha premultiplied: over white, a colour gains what
+      // its alpha leaves (at most 255, should a file's associated alpha be
+      // smaller than its colour).
       for (std::uint32_t x = 0; x < width; ++x) {
-        dst[3 * x] = static_cast<std::uint8_t>(TIFFGetB(src[x]));
-        dst[3 * x + 1] = static_cast<std::uint8_t>(TIFFGetG(src[x]));
-        dst[3 * x + 2] = static_cast<std::uint8_t>(TIFFGetR(src[x]));
+        const std::uint32_t white = 255 - TIFFGetA(src[x]);
+        dst[3 * x] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, TIFFGetB(src[x]) + white));
+        dst[3 * x + 1] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, TIFFGetG(src[x]) + white));
+        dst[3 * x + 2] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, TIFFGetR(src[x]) + white));
       }
     }
     if (koyomaru::plugin::StopRequested(progress, static_cast<int>(row + n), static_cast<int>(height), user))

@@ -159,7 +159,7 @@ TEST_F(ShippedPlugins, AnimatedWebpGivesItsFirstFrame) {
 
 // Transparent pixels show white, in a still picture as in an animation's
 // first frame; so does the canvas around a frame smaller than it.
-TEST_F(ShippedPlugins, WebpTransparencyShowsWhite) {
+TEST_F(ShippedPlugins, TransparentPixelsShowWhite) {
   const RgbPicture colours = Gradient(7, 5);
   std::vector<std::uint8_t> rgba;
   RgbPicture overWhite = colours;
@@ -172,14 +172,23 @@ TEST_F(ShippedPlugins, WebpTransparencyShowsWhite) {
     }
     rgba.push_back(static_cast<std::uint8_t>(alpha));
   }
+  RgbPicture framed{12, 9, std::vector<std::uint8_t>(12 * 9 * 3, 255)};
+  for (int y = 0; y < 5; ++y) std::copy_n(overWhite.Pixel(0, y), 3 * 7, framed.Pixel(4, y + 2));
   const std::vector<std::uint8_t> still = testing::EncodeWebpRgba(7, 5, rgba);
-  working_->LoadFromFile(Write("alpha.webp", still));
-  ExpectNearRgb(working_->Bitmap(), overWhite);
-
-  RgbPicture canvas{12, 9, std::vector<std::uint8_t>(12 * 9 * 3, 255)};
-  for (int y = 0; y < 5; ++y) std::copy_n(overWhite.Pixel(0, y), 3 * 7, canvas.Pixel(4, y + 2));
-  working_->LoadFromFile(Write("framed.webp", testing::WebpFrameOnCanvas(still, 12, 9, 4, 2)));
-  ExpectNearRgb(working_->Bitmap(), canvas);
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    const RgbPicture& expected;
+  } rows[] = {
+      {"still.webp", still, overWhite},
+      {"framed.webp", testing::WebpFrameOnCanvas(still, 12, 9, 4, 2), framed},
+      {"alpha.tif", testing::EncodeTiffRgba(dir_ / "w.tif", 7, 5, rgba), overWhite},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    working_->LoadFromFile(Write(row.name, row.bytes));
+    ExpectNearRgb(working_->Bitmap(), row.expected);
+  }
 }
 
 // Damaged files are refused with the reader's message, never half-read.

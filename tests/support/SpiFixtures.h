@@ -106,6 +106,30 @@ inline std::vector<std::uint8_t> EncodeTiff(const std::filesystem::path& path, c
   return ReadFileBytes(path);
 }
 
+// A one-page TIFF of 8-bit RGB with unassociated alpha; `rgba` top row first.
+inline std::vector<std::uint8_t> EncodeTiffRgba(const std::filesystem::path& path, int width, int height,
+                                                const std::vector<std::uint8_t>& rgba) {
+  TIFF* tif = TIFFOpen(path.c_str(), "w");
+  if (!tif) throw std::runtime_error("TIFFOpen failed");
+  const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(width));
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(height));
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 4);
+  TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(height));
+  std::vector<std::uint8_t> row;
+  for (int y = 0; y < height; ++y) {
+    row.assign(rgba.begin() + 4 * static_cast<std::ptrdiff_t>(y) * width,
+               rgba.begin() + 4 * static_cast<std::ptrdiff_t>(y + 1) * width);
+    TIFFWriteScanline(tif, row.data(), static_cast<std::uint32_t>(y), 0);
+  }
+  TIFFClose(tif);
+  return ReadFileBytes(path);
+}
+
 inline std::vector<std::uint8_t> EncodeWebp(const RgbPicture& p, bool lossless) {
   std::uint8_t* out = nullptr;
   std::size_t size = lossless ? WebPEncodeLosslessRGB(p.rgb.data(), p.width, p.height, p.width * 3, &out)
