@@ -62,18 +62,6 @@ int DecodeRows(std::span<const std::uint8_t> bytes, WEBP_CSP_MODE mode, std::uin
   return status == VP8_STATUS_OK ? SPI_SUCCESS : SPI_BROKEN_DATA;
 }
 
-// Pixels with alpha are decoded as premultiplied BGRA into the dib's own
-// block, with room for four bytes a pixel, and narrowed there: no second
-// picture.  Premultiplied, a pixel over white is its colour plus 255 - alpha.
-int AllocateWithAlphaRoom(Dib& dib, int width, int height) {
-  return dib.Allocate(width, height, 24, 0, 4 * static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-}
-
-// The top-left of the BGRA rows, bottom row first at the block's start.
-std::uint8_t* AlphaRow(Dib& dib, int width, int height, int y) {
-  return dib.Bits() + static_cast<std::size_t>(height - 1 - y) * 4 * static_cast<std::size_t>(width);
-}
-
 // Fuzz builds trace every comparison; in a loop over 2^28 pixels that
 // costs more than the decode itself.
 #if defined(__clang__)
@@ -102,6 +90,27 @@ KOYOMARU_PIXEL_LOOP void NarrowOverWhite(Dib& dib, int width, int height) {
   dib.DropRoom();
 }
 
+// A picture with alpha is decoded as premultiplied BGRA into the dib's own
+// block, with room for four bytes a pixel, and narrowed there: no second
+// picture.  Premultiplied, a pixel over white is its colour plus 255 - alpha.
+// `bytes` hold a picture as large as `place`, drawn at its offset on a
+// canvas of width x height that is transparent elsewhere.
+int DecodeOverWhite(std::span<const std::uint8_t> bytes, Dib& dib, int width, int height, const WebPIterator& place,
+                    KoyomaruSpiProgress progress, std::intptr_t user) {
+  const std::size_t stride = 4 * static_cast<std::size_t>(width);
+  if (int r = dib.Allocate(width, height, 24, 0, stride * static_cast<std::size_t>(height)); r != SPI_SUCCESS) return r;
+  // Bottom row first at the block's start, as the dib's own rows.
+  std::uint8_t* top = dib.Bits() + static_cast<std::size_t>(height - 1 - place.y_offset) * stride +
+                      4 * static_cast<std::size_t>(place.x_offset);
+  const std::size_t size =
+      stride * static_cast<std::size_t>(place.height - 1) + 4 * static_cast<std::size_t>(place.width);
+  if (int r = DecodeRows(bytes, MODE_bgrA, top, -static_cast<int>(stride), size, place.height, progress, user);
+      r != SPI_SUCCESS)
+    return r;
+  NarrowOverWhite(dib, width, height);
+  return SPI_SUCCESS;
+}
+
 // Of an animation the first frame over a transparent canvas, as libwebp's
 // animation decoder gives it, without that decoder's two canvases.
 int DecodeFirstFrame(std::span<const std::uint8_t> data, const WebPBitstreamFeatures& features, void** bitmapInfo,
@@ -121,16 +130,9 @@ int DecodeFirstFrame(std::span<const std::uint8_t> data, const WebPBitstreamFeat
       first.x_offset > width - first.width || first.y_offset > height - first.height)
     return SPI_BROKEN_DATA;
   Dib dib;
-  if (int r = AllocateWithAlphaRoom(dib, width, height); r != SPI_SUCCESS) return r;
-  const std::size_t stride = 4 * static_cast<std::size_t>(width);
-  std::uint8_t* top = AlphaRow(dib, width, height, first.y_offset) + 4 * static_cast<std::size_t>(first.x_offset);
-  const std::size_t size =
-      stride * static_cast<std::size_t>(first.height - 1) + 4 * static_cast<std::size_t>(first.width);
-  if (int r = DecodeRows({first.fragment.bytes, first.fragment.size}, MODE_bgrA, top, -static_cast<int>(stride), size,
-                         first.height, progress, user);
+  if (int r = DecodeOverWhite({first.fragment.bytes, first.fragment.size}, dib, width, height, first, progress, user);
       r != SPI_SUCCESS)
     return r;
-  NarrowOverWhite(dib, width, height);
   dib.Release(bitmapInfo, bits);
   return SPI_SUCCESS;
 }
@@ -143,13 +145,10 @@ int Decode(std::span<const std::uint8_t> data, void** bitmapInfo, void** bits, K
   const int width = features.width, height = features.height;
   Dib dib;
   if (features.has_alpha) {
-    if (int r = AllocateWithAlphaRoom(dib, width, height); r != SPI_SUCCESS) return r;
-    const std::size_t stride = 4 * static_cast<std::size_t>(width);
-    if (int r = DecodeRows(data, MODE_bgrA, AlphaRow(dib, width, height, 0), -static_cast<int>(stride),
-                           stride * static_cast<std::size_t>(height), height, progress, user);
-        r != SPI_SUCCESS)
-      return r;
-    NarrowOverWhite(dib, width, height);
+    WebPIterator whole{};
+    whole.width = width;
+    whole.height = height;
+    if (int r = DecodeOverWhite(data, dib, width, height, whole, progress, user); r != SPI_SUCCESS) return r;
   } else {
     // Rows top-down from the decoder; a negative stride starting at the top
     // row puts them into the bottom-up bitmap directly.
