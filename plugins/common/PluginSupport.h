@@ -68,7 +68,6 @@ class Dib {
     rowBytes_ = AlignedRowBytes(width, bitCount);
     const std::size_t infoBytes = sizeof(KoyomaruSpiBitmapInfoHeader) + sizeof(KoyomaruSpiRgbQuad) * colours;
     const std::size_t bitsBytes = rowBytes_ * static_cast<std::size_t>(height);
-    bitsBytes_ = bitsBytes;
     roomBytes_ = std::max(bitsBytes, roomBytes);
     info_ = static_cast<std::uint8_t*>(std::calloc(1, infoBytes));
     bits_ = static_cast<std::uint8_t*>(std::calloc(1, roomBytes_));
@@ -95,16 +94,15 @@ class Dib {
   // Row y counted from the top of the picture.
   std::uint8_t* Row(std::int64_t y) { return bits_ + static_cast<std::size_t>(height_ - 1 - y) * rowBytes_; }
   std::size_t RowBytes() const { return rowBytes_; }
-  // The bits block, bottom row first, and its size with the room.
+  // The bits block, bottom row first.
   std::uint8_t* Bits() { return bits_; }
-  std::size_t RoomBytes() const { return roomBytes_; }
 
   // Gives the whole pages of the room beyond the rows back to the system;
   // the block keeps its size, so the host frees it as usual.
   void DropRoom() {
     const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(bits_);
-    const std::uintptr_t begin = (start + bitsBytes_ + page - 1) / page * page;
+    const std::uintptr_t begin = (start + rowBytes_ * static_cast<std::size_t>(height_) + page - 1) / page * page;
     const std::uintptr_t end = (start + roomBytes_) / page * page;
     if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
   }
@@ -121,7 +119,6 @@ class Dib {
   std::uint8_t* info_ = nullptr;
   std::uint8_t* bits_ = nullptr;
   std::size_t rowBytes_ = 0;
-  std::size_t bitsBytes_ = 0;
   std::size_t roomBytes_ = 0;
   std::int64_t height_ = 0;
   int colours_ = 0;
