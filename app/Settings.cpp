@@ -22,120 +22,146 @@ constexpr const char* kMemo = "Memo";
 
 constexpr const char* kDateError = "日付に変換できない値が渡されました";
 
+using Type = TSettingType;
+
+// The rows in the order a new file is written: HolidayColor before
+// SaturdayColor, the Kyureki table between RokuyoType and AutoRokuyo.
+const std::vector<TSettingRow>& Rows() {
+  using S = TSettings;
+  static const std::vector<TSettingRow> rows = {
+      {kForm, "Left", Type::Integer, &S::FormLeft, 64},
+      {kForm, "Top", Type::Integer, &S::FormTop, 48},
+      {kCalendar, "UseToday", Type::Bool, &S::UseToday, true, 0, 0, "otherMonth"},
+      {kCalendar, "Date", Type::MonthDate, &S::Year},
+      {kCalendar, "Rokuyo", Type::Bool, &S::Rokuyo, true, 0, 0, "rokuyo"},
+      {kCalendar, "RokuyoType", Type::Choice, &S::RokuyoType, 0, 0, kRokuyoTypeCount, "rokuyoStyle"},
+      {kKyureki, "", Type::DayTable, &S::Kyureki},
+      {kCalendar, "AutoRokuyo", Type::Bool, &S::AutoRokuyo, true, 0, 0, "rokuyoFromCalendar"},
+      {kCalendar, "Left", Type::Position, &S::Left, 16, 0, kPositionMax, "calendarLeft"},
+      {kCalendar, "Top", Type::Position, &S::Top, 8, 0, kPositionMax, "calendarTop"},
+      {kCalendar, "H_Space", Type::Position, &S::H_Space, 24, 0, kSpaceMax, "columnGap"},
+      {kCalendar, "V_Space", Type::Position, &S::V_Space, 8, 0, kSpaceMax, "rowGap"},
+      {kCalendar, "WeekColor", Type::Color, &S::WeekColor, 0xFFFFFF, 0, 0, "weekdayColor"},  // white
+      {kCalendar, "HolidayColor", Type::Color, &S::HolidayColor, 0x0000FF, 0, 0, "holidayColor"},  // red
+      {kCalendar, "SaturdayColor", Type::Color, &S::SaturdayColor, 0x800000, 0, 0, "saturdayColor"},  // navy
+      {kCalendar, "Shadow", Type::Bool, &S::Shadow, true, 0, 0, "calendarShadow"},
+      {kCalendar, "OffsetLeft", Type::Position, &S::OffsetLeft, 1, -kOffsetMax, kOffsetMax, "calendarShadowX"},
+      {kCalendar, "OffsetTop", Type::Position, &S::OffsetTop, 1, -kOffsetMax, kOffsetMax, "calendarShadowY"},
+      {kCalendar, "Italic", Type::Bool, &S::Italic, true, 0, 0, "calendarShadowItalic"},
+      {kCalendar, "ShadowColor", Type::Color, &S::ShadowColor, 0, 0, 0, "calendarShadowColor"},
+      {kCalendar, "YearType", Type::Choice, &S::YearType, 0, 0, kYearTypeCount, "yearStyle"},
+      {kCalendar, "YearNum", Type::Choice, &S::YearNum, 0, 0, kNumeralStyleCount, "yearNumerals"},
+      {kCalendar, "Nen", Type::Bool, &S::Nen, true, 0, 0, "yearSuffix"},
+      {kCalendar, "MonthType", Type::Choice, &S::MonthType, 0, 0, kMonthTypeCount, "monthStyle"},
+      {kCalendar, "MonthNum", Type::Choice, &S::MonthNum, 0, 0, kNumeralStyleCount, "monthNumerals"},
+      {kCalendar, "WeekType", Type::Choice, &S::WeekType, 0, 0, kWeekTypeCount, "weekdayStyle"},
+      {kCalendar, "DayType", Type::Choice, &S::DayType, 0, 0, kNumeralStyleCount, "dayNumerals"},
+      {kCalendar, "Font", Type::Font, &S::CalendarFont},
+      {kCalendar, "ShowHoliday", Type::Bool, &S::ShowHoliday, true, 0, 0, "showHolidays"},
+      {kCalendar, "ShowHolidayName", Type::Bool, &S::ShowHolidayName, true, 0, 0, "showHolidayNames"},
+      {kCalendar, "ShowName", Type::Bool, &S::ShowName, true, 0, 0, "showSchedules"},
+      {kCalendar, "NationalHolidays", Type::Bool, &S::NationalHolidays, true, 0, 0, "nationalHolidays"},
+      {kMemo, "Memo", Type::List, &S::MemoHistory, 0, 0, 0, "memoText"},
+      {kMemo, "Left", Type::Position, &S::MemoLeft, 32, 0, kPositionMax, "memoLeft"},
+      {kMemo, "Top", Type::Position, &S::MemoTop, 32, 0, kPositionMax, "memoTop"},
+      {kMemo, "Font", Type::Font, &S::MemoFont},
+      {kMemo, "Shadow", Type::Bool, &S::MemoShadow, true, 0, 0, "memoShadow"},
+      {kMemo, "OffsetLeft", Type::Position, &S::MemoOffsetLeft, 1, -kOffsetMax, kOffsetMax, "memoShadowX"},
+      {kMemo, "OffsetTop", Type::Position, &S::MemoOffsetTop, 1, -kOffsetMax, kOffsetMax, "memoShadowY"},
+      {kMemo, "Italic", Type::Bool, &S::MemoItalic, true, 0, 0, "memoShadowItalic"},
+      {kMemo, "ShadowColor", Type::Color, &S::MemoShadowColor, 0, 0, 0, "memoShadowColor"},
+  };
+  return rows;
+}
+
 // A drop-down list shows nothing for an index outside its items.
 int ListIndex(std::int32_t stored, int count) { return stored >= 0 && stored < count ? stored : -1; }
-
-int ReadPosition(const TIniGT& ini, const char* section, const char* key, int def, int min, int max) {
-  return std::clamp(ini.ReadInteger(section, key, def), min, max);
-}
 
 // Up-down positions are 16-bit; a larger value is limited, never wrapped.
 std::int32_t AsPosition(int value) { return std::clamp(value, -32768, 32767); }
 
-void ReadKyureki(const TIniGT& ini, TKyureki& table) {
-  for (std::size_t day = 1; day <= table.size(); ++day) {
-    auto value = static_cast<std::uint8_t>(ini.ReadInteger(kKyureki, std::to_string(day), 0) & 0xFF);
-    table[day - 1] = value > 5 ? 0 : value;
-  }
-}
-
-void ReadDate(const TIniGT& ini, year_month_day today, TSettings& s) {
-  auto stored = DateOfDayNumber(ini.ReadInteger(kCalendar, "Date", DayNumberOf(today)));
-  year_month_day date = stored.value_or(today);
+void SetMonth(TSettings& s, year_month_day date) {
   s.Year = static_cast<int>(date.year());
   s.Month = static_cast<int>(static_cast<unsigned>(date.month()));
 }
 
-void ReadCalendar(const TIniGT& ini, TSettings& s) {
-  s.Left = ReadPosition(ini, kCalendar, "Left", s.Left, 0, kPositionMax);
-  s.Top = ReadPosition(ini, kCalendar, "Top", s.Top, 0, kPositionMax);
-  s.H_Space = ReadPosition(ini, kCalendar, "H_Space", s.H_Space, 0, kSpaceMax);
-  s.V_Space = ReadPosition(ini, kCalendar, "V_Space", s.V_Space, 0, kSpaceMax);
-  s.WeekColor = ini.ReadInteger(kCalendar, "WeekColor", s.WeekColor);
-  s.SaturdayColor = ini.ReadInteger(kCalendar, "SaturdayColor", s.SaturdayColor);
-  s.HolidayColor = ini.ReadInteger(kCalendar, "HolidayColor", s.HolidayColor);
-  s.Shadow = ini.ReadBool(kCalendar, "Shadow", s.Shadow);
-  s.OffsetLeft = ReadPosition(ini, kCalendar, "OffsetLeft", s.OffsetLeft, -kOffsetMax, kOffsetMax);
-  s.OffsetTop = ReadPosition(ini, kCalendar, "OffsetTop", s.OffsetTop, -kOffsetMax, kOffsetMax);
-  s.Italic = ini.ReadBool(kCalendar, "Italic", s.Italic);
-  s.ShadowColor = ini.ReadInteger(kCalendar, "ShadowColor", s.ShadowColor);
-  s.YearType = ListIndex(ini.ReadInteger(kCalendar, "YearType", s.YearType), kYearTypeCount);
-  s.YearNum = ListIndex(ini.ReadInteger(kCalendar, "YearNum", s.YearNum), kNumeralStyleCount);
-  s.Nen = ini.ReadBool(kCalendar, "Nen", s.Nen);
-  s.MonthType = ListIndex(ini.ReadInteger(kCalendar, "MonthType", s.MonthType), kMonthTypeCount);
-  s.MonthNum = ListIndex(ini.ReadInteger(kCalendar, "MonthNum", s.MonthNum), kNumeralStyleCount);
-  s.WeekType = ListIndex(ini.ReadInteger(kCalendar, "WeekType", s.WeekType), kWeekTypeCount);
-  s.DayType = ListIndex(ini.ReadInteger(kCalendar, "DayType", s.DayType), kNumeralStyleCount);
-  ini.ReadFont(kCalendar, "Font", s.CalendarFont);
-  s.ShowHoliday = ini.ReadBool(kCalendar, "ShowHoliday", s.ShowHoliday);
-  s.ShowHolidayName = ini.ReadBool(kCalendar, "ShowHolidayName", s.ShowHolidayName);
-  s.ShowName = ini.ReadBool(kCalendar, "ShowName", s.ShowName);
-  s.NationalHolidays = ini.ReadBool(kCalendar, "NationalHolidays", s.NationalHolidays);
+template <typename T>
+T& FieldOf(TSettings& s, const TSettingRow& row) {
+  return s.*std::get<T TSettings::*>(row.Field);
 }
 
-void ReadMemo(const TIniGT& ini, TSettings& s) {
-  ini.ReadStrings(kMemo, "Memo", s.MemoHistory);
-  s.MemoLeft = ReadPosition(ini, kMemo, "Left", s.MemoLeft, 0, kPositionMax);
-  s.MemoTop = ReadPosition(ini, kMemo, "Top", s.MemoTop, 0, kPositionMax);
-  ini.ReadFont(kMemo, "Font", s.MemoFont);
-  s.MemoShadow = ini.ReadBool(kMemo, "Shadow", s.MemoShadow);
-  s.MemoOffsetLeft = ReadPosition(ini, kMemo, "OffsetLeft", s.MemoOffsetLeft, -kOffsetMax, kOffsetMax);
-  s.MemoOffsetTop = ReadPosition(ini, kMemo, "OffsetTop", s.MemoOffsetTop, -kOffsetMax, kOffsetMax);
-  s.MemoItalic = ini.ReadBool(kMemo, "Italic", s.MemoItalic);
-  s.MemoShadowColor = ini.ReadInteger(kMemo, "ShadowColor", s.MemoShadowColor);
+template <typename T>
+const T& FieldOf(const TSettings& s, const TSettingRow& row) {
+  return s.*std::get<T TSettings::*>(row.Field);
 }
 
-void WriteCalendar(TIniGT& ini, const TSettings& s) {
-  ini.WriteInteger(kCalendar, "Left", AsPosition(s.Left));
-  ini.WriteInteger(kCalendar, "Top", AsPosition(s.Top));
-  ini.WriteInteger(kCalendar, "H_Space", AsPosition(s.H_Space));
-  ini.WriteInteger(kCalendar, "V_Space", AsPosition(s.V_Space));
-  ini.WriteInteger(kCalendar, "WeekColor", s.WeekColor);
-  ini.WriteInteger(kCalendar, "HolidayColor", s.HolidayColor);
-  ini.WriteInteger(kCalendar, "SaturdayColor", s.SaturdayColor);
-  ini.WriteBool(kCalendar, "Shadow", s.Shadow);
-  ini.WriteInteger(kCalendar, "OffsetLeft", AsPosition(s.OffsetLeft));
-  ini.WriteInteger(kCalendar, "OffsetTop", AsPosition(s.OffsetTop));
-  ini.WriteBool(kCalendar, "Italic", s.Italic);
-  ini.WriteInteger(kCalendar, "ShadowColor", s.ShadowColor);
-  ini.WriteInteger(kCalendar, "YearType", s.YearType);
-  ini.WriteInteger(kCalendar, "YearNum", s.YearNum);
-  ini.WriteBool(kCalendar, "Nen", s.Nen);
-  ini.WriteInteger(kCalendar, "MonthType", s.MonthType);
-  ini.WriteInteger(kCalendar, "MonthNum", s.MonthNum);
-  ini.WriteInteger(kCalendar, "WeekType", s.WeekType);
-  ini.WriteInteger(kCalendar, "DayType", s.DayType);
-  ini.WriteFont(kCalendar, "Font", s.CalendarFont);
-  ini.WriteBool(kCalendar, "ShowHoliday", s.ShowHoliday);
-  ini.WriteBool(kCalendar, "ShowHolidayName", s.ShowHolidayName);
-  ini.WriteBool(kCalendar, "ShowName", s.ShowName);
-  ini.WriteBool(kCalendar, "NationalHolidays", s.NationalHolidays);
+void SetDefault(const TSettingRow& row, year_month_day today, TSettings& s) {
+  switch (row.Type) {
+    case Type::Bool: FieldOf<bool>(s, row) = row.Default != 0; break;
+    case Type::Integer:
+    case Type::Position:
+    case Type::Color:
+    case Type::Choice: FieldOf<std::int32_t>(s, row) = row.Default; break;
+    case Type::Font: FieldOf<TFont>(s, row) = TFont{}; break;
+    case Type::List: FieldOf<std::vector<std::string>>(s, row).clear(); break;
+    case Type::MonthDate: SetMonth(s, today); break;
+    case Type::DayTable: FieldOf<TKyureki>(s, row).fill(0); break;
+  }
 }
 
-void WriteMemo(TIniGT& ini, const TSettings& s) {
-  ini.WriteStrings(kMemo, "Memo", s.MemoHistory);
-  ini.WriteInteger(kMemo, "Left", AsPosition(s.MemoLeft));
-  ini.WriteInteger(kMemo, "Top", AsPosition(s.MemoTop));
-  ini.WriteFont(kMemo, "Font", s.MemoFont);
-  ini.WriteBool(kMemo, "Shadow", s.MemoShadow);
-  ini.WriteInteger(kMemo, "OffsetLeft", AsPosition(s.MemoOffsetLeft));
-  ini.WriteInteger(kMemo, "OffsetTop", AsPosition(s.MemoOffsetTop));
-  ini.WriteBool(kMemo, "Italic", s.MemoItalic);
-  ini.WriteInteger(kMemo, "ShadowColor", s.MemoShadowColor);
+// Reads into a settings value that holds the defaults; a missing or
+// malformed value keeps it.
+void ReadRow(const TIniGT& ini, const TSettingRow& row, year_month_day today, TSettings& s) {
+  switch (row.Type) {
+    case Type::Bool: FieldOf<bool>(s, row) = ini.ReadBool(row.Section, row.Key, row.Default != 0); break;
+    case Type::Integer:
+    case Type::Color: FieldOf<std::int32_t>(s, row) = ini.ReadInteger(row.Section, row.Key, row.Default); break;
+    case Type::Position:
+      FieldOf<std::int32_t>(s, row) = std::clamp(ini.ReadInteger(row.Section, row.Key, row.Default), row.Min, row.Max);
+      break;
+    case Type::Choice:
+      FieldOf<std::int32_t>(s, row) = ListIndex(ini.ReadInteger(row.Section, row.Key, row.Default), row.Max);
+      break;
+    case Type::Font: ini.ReadFont(row.Section, row.Key, FieldOf<TFont>(s, row)); break;
+    case Type::List: ini.ReadStrings(row.Section, row.Key, FieldOf<std::vector<std::string>>(s, row)); break;
+    case Type::MonthDate: {
+      auto stored = DateOfDayNumber(ini.ReadInteger(row.Section, row.Key, DayNumberOf(today)));
+      SetMonth(s, stored.value_or(today));
+      break;
+    }
+    case Type::DayTable: {
+      TKyureki& table = FieldOf<TKyureki>(s, row);
+      for (std::size_t day = 1; day <= table.size(); ++day) {
+        auto value = static_cast<std::uint8_t>(ini.ReadInteger(row.Section, std::to_string(day), 0) & 0xFF);
+        table[day - 1] = value > 5 ? 0 : value;
+      }
+      break;
+    }
+  }
 }
 
-// In the order of the settings table.
-void ReadAll(const TIniGT& ini, year_month_day today, TSettings& s) {
-  s.FormLeft = ini.ReadInteger(kForm, "Left", s.FormLeft);
-  s.FormTop = ini.ReadInteger(kForm, "Top", s.FormTop);
-  s.UseToday = ini.ReadBool(kCalendar, "UseToday", s.UseToday);
-  ReadDate(ini, today, s);
-  s.Rokuyo = ini.ReadBool(kCalendar, "Rokuyo", s.Rokuyo);
-  s.RokuyoType = ListIndex(ini.ReadInteger(kCalendar, "RokuyoType", s.RokuyoType), kRokuyoTypeCount);
-  ReadKyureki(ini, s.Kyureki);
-  s.AutoRokuyo = ini.ReadBool(kCalendar, "AutoRokuyo", s.AutoRokuyo);
-  ReadCalendar(ini, s);
-  ReadMemo(ini, s);
+void WriteRow(TIniGT& ini, const TSettingRow& row, const TSettings& s) {
+  switch (row.Type) {
+    case Type::Bool: ini.WriteBool(row.Section, row.Key, FieldOf<bool>(s, row)); break;
+    case Type::Integer:
+    case Type::Color:
+    case Type::Choice: ini.WriteInteger(row.Section, row.Key, FieldOf<std::int32_t>(s, row)); break;
+    case Type::Position: ini.WriteInteger(row.Section, row.Key, AsPosition(FieldOf<std::int32_t>(s, row))); break;
+    case Type::Font: ini.WriteFont(row.Section, row.Key, FieldOf<TFont>(s, row)); break;
+    case Type::List: ini.WriteStrings(row.Section, row.Key, FieldOf<std::vector<std::string>>(s, row)); break;
+    case Type::MonthDate: {
+      auto first = s.ChosenMonth();
+      if (!first) throw ESettingsError(kDateError);
+      ini.WriteInteger(row.Section, row.Key, DayNumberOf(*first));
+      break;
+    }
+    case Type::DayTable: {
+      const TKyureki& table = FieldOf<TKyureki>(s, row);
+      for (std::size_t day = 1; day <= table.size(); ++day)
+        ini.WriteInteger(row.Section, std::to_string(day), table[day - 1]);
+      break;
+    }
+  }
 }
 
 }  // namespace
@@ -163,10 +189,11 @@ year_month_day LocalToday() {
 
 TSettings TSettings::Defaults(year_month_day today) {
   TSettings s;
-  s.Year = static_cast<int>(today.year());
-  s.Month = static_cast<int>(static_cast<unsigned>(today.month()));
+  for (const TSettingRow& row : Rows()) SetDefault(row, today, s);
   return s;
 }
+
+std::span<const TSettingRow> SettingsTable() { return Rows(); }
 
 std::optional<year_month_day> TSettings::ChosenMonth() const {
   if (Year < static_cast<int>(kFirstYear) || Year > static_cast<int>(kLastYear) || Month < 1 || Month > 12)
@@ -182,10 +209,11 @@ year_month TSettings::MonthToDraw(year_month_day today) const {
 
 TSettings LoadSettings(const TIniGT& store, year_month_day today) {
   TSettings s = TSettings::Defaults(today);
-  store.Snapshot([&](const TIniGT& ini) { ReadAll(ini, today, s); });
+  store.Snapshot([&](const TIniGT& ini) {
+    for (const TSettingRow& row : Rows()) ReadRow(ini, row, today, s);
+  });
   return s;
 }
-
 
 TSettings LoadSettings(const TIniGT& ini) { return LoadSettings(ini, LocalToday()); }
 
@@ -202,19 +230,7 @@ TSettings LoadSettingsFile(const std::filesystem::path& path, year_month_day tod
 
 void SaveSettings(TIniGT& ini, const TSettings& s) {
   ini.Update([&](TIniGT& out) {
-    out.WriteInteger(kForm, "Left", s.FormLeft);
-    out.WriteInteger(kForm, "Top", s.FormTop);
-    out.WriteBool(kCalendar, "UseToday", s.UseToday);
-    auto first = s.ChosenMonth();
-    if (!first) throw ESettingsError(kDateError);
-    out.WriteInteger(kCalendar, "Date", DayNumberOf(*first));
-    out.WriteBool(kCalendar, "Rokuyo", s.Rokuyo);
-    out.WriteInteger(kCalendar, "RokuyoType", s.RokuyoType);
-    for (std::size_t day = 1; day <= s.Kyureki.size(); ++day)
-      out.WriteInteger(kKyureki, std::to_string(day), s.Kyureki[day - 1]);
-    out.WriteBool(kCalendar, "AutoRokuyo", s.AutoRokuyo);
-    WriteCalendar(out, s);
-    WriteMemo(out, s);
+    for (const TSettingRow& row : Rows()) WriteRow(out, row, s);
   });
 }
 

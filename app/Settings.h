@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "engine/Rokuyo.h"
@@ -45,61 +47,62 @@ constexpr int kPositionMax = 32767;
 
 using TKyureki = std::array<std::uint8_t, 31>;  // days 1..31, each 0..5
 
+// Every field's default, range and INI key are in SettingsTable(); a
+// default-constructed TSettings is all zero, Defaults() is a first start.
 struct TSettings {
   // [Form]
-  std::int32_t FormLeft = 64;
-  std::int32_t FormTop = 48;
+  std::int32_t FormLeft = 0;
+  std::int32_t FormTop = 0;
   // [Calendar]: date.  UseToday on means the chosen month (Year, Month) is
   // drawn, off means the current one, as the caption "今日以外の月を使う" says.
-  bool UseToday = true;
-  // The chosen month (edtYear, cmbMonth); its default is today's month,
-  // which Defaults() and LoadSettings() fill in.  Saving needs a Year in
-  // 1..9999 and a Month in 1..12.
-  std::int32_t Year = 1997;
-  std::int32_t Month = 1;
-  bool Rokuyo = true;
+  bool UseToday = false;
+  // The chosen month, stored as the day number of its first day (key Date).
+  // Saving needs a Year in 1..9999 and a Month in 1..12.
+  std::int32_t Year = 0;
+  std::int32_t Month = 0;
+  bool Rokuyo = false;
   int RokuyoType = 0;
   TKyureki Kyureki{};
   // Rokuyo from the old calendar; the Kyureki table serves months outside
   // the years it is computed for, and whenever this is off.
-  bool AutoRokuyo = true;
+  bool AutoRokuyo = false;
   // [Calendar]: position, colours, shadow
-  int Left = 16;
-  int Top = 8;
-  int H_Space = 24;
-  int V_Space = 8;
-  TColor WeekColor = 0xFFFFFF;      // white
-  TColor SaturdayColor = 0x800000;  // navy blue
-  TColor HolidayColor = 0x0000FF;   // red: Sundays and listed holidays
-  bool Shadow = true;
-  int OffsetLeft = 1;
-  int OffsetTop = 1;
-  bool Italic = true;
+  int Left = 0;
+  int Top = 0;
+  int H_Space = 0;
+  int V_Space = 0;
+  TColor WeekColor = 0;
+  TColor SaturdayColor = 0;
+  TColor HolidayColor = 0;  // Sundays and listed holidays
+  bool Shadow = false;
+  int OffsetLeft = 0;
+  int OffsetTop = 0;
+  bool Italic = false;
   TColor ShadowColor = 0;
   // [Calendar]: styles, each a drop-down index or -1
   int YearType = 0;
   int YearNum = 0;
-  bool Nen = true;
+  bool Nen = false;
   int MonthType = 0;
   int MonthNum = 0;
   int WeekType = 0;
   int DayType = 0;
   TFont CalendarFont;
-  bool ShowHoliday = true;
-  bool ShowHolidayName = true;
-  bool ShowName = true;
+  bool ShowHoliday = false;
+  bool ShowHolidayName = false;
+  bool ShowName = false;
   // National holidays count as listed holidays (under ShowHoliday); a line
   // of holiday.txt for the same day names it.
-  bool NationalHolidays = true;
+  bool NationalHolidays = false;
   // [Memo]
   std::vector<std::string> MemoHistory;  // most recent first
-  int MemoLeft = 32;
-  int MemoTop = 32;
+  int MemoLeft = 0;
+  int MemoTop = 0;
   TFont MemoFont;
-  bool MemoShadow = true;
-  int MemoOffsetLeft = 1;
-  int MemoOffsetTop = 1;
-  bool MemoItalic = true;
+  bool MemoShadow = false;
+  int MemoOffsetLeft = 0;
+  int MemoOffsetTop = 0;
+  bool MemoItalic = false;
   TColor MemoShadowColor = 0;
 
   // The settings of a first start on `today`.
@@ -113,6 +116,37 @@ struct TSettings {
 
   bool operator==(const TSettings&) const = default;
 };
+
+// How a setting is kept in the INI file and read back.
+enum class TSettingType {
+  Bool,       // 1 or 0
+  Integer,    // decimal (or $hex), taken as stored
+  Position,   // an up-down's value: read limited to [Min, Max], written as 16 bits
+  Color,      // 0x00BBGGRR; a system colour has the top bit set (negative)
+  Choice,     // a drop-down's index; outside 0..Max-1 it reads as -1
+  Font,       // Name, Size, Color and Style keys under the key's name
+  List,       // Count and numbered items under the key's name
+  MonthDate,  // Year and Month as the day number of the month's first day
+  DayTable,   // one key per day 1..31, each 0..5 (the section is the table)
+};
+
+using TSettingField = std::variant<bool TSettings::*, std::int32_t TSettings::*, TFont TSettings::*,
+                                   std::vector<std::string> TSettings::*, TKyureki TSettings::*>;
+
+// One setting.  Loading, saving, the defaults and the main window's controls
+// are all driven by the table of these rows, in the order the file is written.
+struct TSettingRow {
+  const char* Section;
+  const char* Key;
+  TSettingType Type;
+  TSettingField Field;        // MonthDate: Year (Month follows it)
+  std::int32_t Default = 0;   // Bool, Integer, Position, Color, Choice
+  std::int32_t Min = 0;       // Position
+  std::int32_t Max = 0;       // Position: the upper limit; Choice: the count
+  const char* Control = "";   // object name of the main window's control, "" for none
+};
+
+std::span<const TSettingRow> SettingsTable();
 
 // Reads every setting; a missing or malformed value gives its default, and
 // a stored Date outside the years 1..9999 gives `today`'s month.

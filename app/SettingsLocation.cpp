@@ -48,11 +48,6 @@ TSettingsLocation SettingsLocationOf(const fs::path& iniFile) {
   return {iniFile, folder.empty() ? fs::path(".") : folder};
 }
 
-void PrepareForWriting(const TSettingsLocation& location) {
-  fs::create_directories(location.ListFolder);
-  if (location.IniFile.has_parent_path()) fs::create_directories(location.IniFile.parent_path());
-}
-
 std::optional<fs::path> RegistryFilePath(const TSettingsEnvironment& env) {
   std::optional<fs::path> folder = UserConfigFolder(env);
   if (!folder) return std::nullopt;

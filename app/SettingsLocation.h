@@ -43,10 +43,6 @@ TSettingsLocation DefaultSettingsLocation();
 // Settings named on the command line: the lists come from the INI file's folder.
 TSettingsLocation SettingsLocationOf(const std::filesystem::path& iniFile);
 
-// Creates the list folder (and the INI file's folder) if missing, before the
-// first write.  Throws std::filesystem::filesystem_error when it cannot.
-void PrepareForWriting(const TSettingsLocation& location);
-
 // The per-user file that stands in for the Windows registry, in the same
 // configuration folder as the settings, and the value naming the user's
 // picture plug-in folder.

@@ -6,6 +6,7 @@
 #include <QString>
 #include <filesystem>
 
+#include "app/SettingsStore.h"
 #include "engine/DayList.h"
 
 class QComboBox;
@@ -14,8 +15,6 @@ class QListWidget;
 class QPushButton;
 
 namespace koyomaru {
-
-enum class TDayListKind { Holiday, Schedule };
 
 // What a row shows, cut at bytes of the line's CP932 form (month bytes 1-2,
 // day bytes 3-4, title from byte 5), as the file holds it.  A cut through a

@@ -7,7 +7,9 @@
 #include <filesystem>
 
 #include "app/windows/ColorPanel.h"
+#include "app/SettingsStore.h"
 #include "app/windows/MainWindow.h"
+#include "components/HistMenu.h"
 #include "components/DragEdit.h"
 #include "components/IniGT.h"
 #include "engine/FileIO.h"
@@ -159,10 +161,9 @@ DayList TForm1::ReadDayList(const std::filesystem::path& file) {
 bool TForm1::WriteSettings() {
   if (keepSettingsFile_) return true;
   try {
-    PrepareForWriting(location_);
-    TIniGT ini;
-    ini.SetFileName(location_.IniFile.string());
-    SaveSettings(ini, CurrentSettings());
+    std::vector<std::string> recentFiles;
+    for (const QString& file : HistoryMenu1->History().Items()) recentFiles.push_back(file.toStdString());
+    TSettingsStore(location_).WriteSettings(CurrentSettings(), recentFiles);
     return true;
   } catch (const std::exception& e) {
     // A year that forms no date or a file that cannot be written: the file

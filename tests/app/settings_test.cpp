@@ -8,6 +8,7 @@
 
 #include "app/Settings.h"
 #include "app/SettingsLocation.h"
+#include "app/SettingsStore.h"
 #include "components/IniGT.h"
 #include "engine/FileIO.h"
 
@@ -534,12 +535,9 @@ TEST(SettingsLocationOf, ListsComeFromTheIniFolder) {
 TEST_F(SettingsTest, InstalledProgramSavesIntoNewUserFolder) {
   TSettingsEnvironment env{"/usr/bin/koyomaru", (dir_ / "config").string(), "/nonexistent",
                            [](const fs::path&) { return false; }};
-  TSettingsLocation where = DefaultSettingsLocation(env);
-  PrepareForWriting(where);
-  TIniGT ini;
-  ini.SetFileName(where.IniFile.string());
-  SaveSettings(ini, FirstStartSettings());
-  EXPECT_EQ(LoadSettings(ini, kToday), FirstStartSettings());
+  TSettingsStore store(DefaultSettingsLocation(env));
+  store.WriteSettings(FirstStartSettings(), {});
+  EXPECT_EQ(store.ReadSettings(kToday), FirstStartSettings());
   EXPECT_TRUE(fs::is_directory(dir_ / "config" / "koyomaru"));
 }
 
