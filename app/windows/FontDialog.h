@@ -1,6 +1,8 @@
 #pragma once
 // The font dialog: Qt's own font chooser (face, size, style) with a colour
-// panel beside it, since a font setting carries its colour.
+// panel beside it, since a font setting carries its colour.  Bold and italic
+// are held by the two check boxes alone: the chooser's style list only
+// shows them and sets them.
 
 #include <QDialog>
 
@@ -28,8 +30,14 @@ class TFontDialog : public QDialog {
 
  private:
   void ColorClick();
+  void ChooserChanged(const QFont& chosen);
+  void ShowStyle();
 
   TFont original_;
+  // The face and style the chooser showed last, to tell the user's pick
+  // of a style from a change of face or size.
+  QString shownFamily_;
+  QString shownStyle_;
   QFontDialog* chooser_;
   QCheckBox* bold_;
   QCheckBox* italic_;

@@ -1,0 +1,183 @@
+// The font dialog: who holds bold and italic, and the keys pressed inside
+// the embedded chooser.
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QTest>
+
+#include "app/windows/FontDialog.h"
+
+using namespace koyomaru;
+
+namespace {
+
+// DejaVu Sans has real bold and oblique faces; the IPA Gothic has only one.
+const char* const kStyledFace = "DejaVu Sans";
+const char* const kPlainFace = "IPAGothic";
+
+QCheckBox& Box(TFontDialog& dialog, const char* name) {
+  return *dialog.findChild<QCheckBox*>(QString::fromLatin1(name));
+}
+
+// The chooser's part that its label (Font, Font style, Size) points at.
+QWidget* ChooserPart(TFontDialog& dialog, const QString& caption) {
+  for (QLabel* label : dialog.Chooser().findChildren<QLabel*>())
+    if (label->text().remove(QLatin1Char('&')) == caption) return label->buddy();
+  return nullptr;
+}
+
+// As a click on a row of the face or the style list.
+void SelectRow(TFontDialog& dialog, const QString& list, const QString& row) {
+  auto* view = qobject_cast<QListView*>(ChooserPart(dialog, list));
+  QVERIFY(view);
+  const QModelIndexList found =
+      view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, row, 1, Qt::MatchExactly);
+  QVERIFY(!found.isEmpty());
+  view->setCurrentIndex(found.first());
+}
+
+}  // namespace
+
+class FontDialogTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    const QStringList families = QFontDatabase::families();
+    if (!families.contains(QLatin1String(kStyledFace)) || !families.contains(QLatin1String(kPlainFace)))
+      QSKIP("needs fonts-dejavu-core and fonts-ipafont-gothic");
+  }
+
+  // One control holds each style bit: the check box, whatever the chooser's
+  // style list showed before.
+  void checkBoxDecidesTheStyle_data() {
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<int>("style");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("bold face unticked") << kStyledFace << int(fsBold) << "chkBold" << false << 0;
+    QTest::newRow("bold italic face, bold unticked")
+        << kStyledFace << (fsBold | fsItalic) << "chkBold" << false << int(fsItalic);
+    QTest::newRow("oblique face unticked") << kStyledFace << int(fsItalic) << "chkItalic" << false << 0;
+    QTest::newRow("book face ticked") << kStyledFace << 0 << "chkBold" << true << int(fsBold);
+    QTest::newRow("face without bold ticked") << kPlainFace << 0 << "chkBold" << true << int(fsBold);
+    QTest::newRow("underline kept") << kStyledFace << (fsBold | fsUnderline) << "chkBold" << false << int(fsUnderline);
+  }
+  void checkBoxDecidesTheStyle() {
+    QFETCH(QString, face);
+    QFETCH(int, style);
+    QFETCH(QString, box);
+    QFETCH(bool, ticked);
+    QFETCH(int, expected);
+    TFontDialog dialog(TFont{face.toStdString(), 12, clWindowText, style});
+    dialog.show();
+    QCheckBox& check = Box(dialog, box.toLatin1().constData());
+    QCOMPARE(check.isChecked(), !ticked);
+    check.click();
+    QCOMPARE(check.isChecked(), ticked);
+    QCOMPARE(dialog.Font().Style, expected);
+    if (face == QLatin1String(kStyledFace)) {  // the style list shows the face that will be drawn
+      const QFont shown = dialog.Chooser().currentFont();
+      QCOMPARE(shown.bold(), bool(expected & fsBold));
+      QCOMPARE(shown.italic(), bool(expected & fsItalic));
+    }
+  }
+
+  // Picking a style in the list ticks or unticks the boxes.
+  void styleListSetsTheBoxes() {
+    TFontDialog dialog(TFont{kStyledFace, 12, clWindowText, 0});
+    dialog.show();
+    SelectRow(dialog, QStringLiteral("Font style"), QStringLiteral("Bold Oblique"));
+    QVERIFY(Box(dialog, "chkBold").isChecked());
+    QVERIFY(Box(dialog, "chkItalic").isChecked());
+    QCOMPARE(dialog.Font().Style, fsBold | fsItalic);
+    SelectRow(dialog, QStringLiteral("Font style"), QStringLiteral("Book"));
+    QVERIFY(!Box(dialog, "chkBold").isChecked());
+    QVERIFY(!Box(dialog, "chkItalic").isChecked());
+    QCOMPARE(dialog.Font().Style, 0);
+  }
+
+  // A face without a bold of its own lists only its one style; choosing it
+  // keeps bold, which the text engine then draws thickened, and coming back
+  // to a face with a bold shows that bold again.
+  void otherFaceKeepsTheBoxes() {
+    TFontDialog dialog(TFont{kStyledFace, 12, clWindowText, fsBold});
+    dialog.show();
+    SelectRow(dialog, QStringLiteral("Font"), QLatin1String(kPlainFace));
+    QCOMPARE(dialog.Chooser().currentFont().family(), QLatin1String(kPlainFace));
+    QVERIFY(Box(dialog, "chkBold").isChecked());
+    QCOMPARE(dialog.Font().Style, int(fsBold));
+    QCOMPARE(dialog.Font().Name, std::string(kPlainFace));
+    SelectRow(dialog, QStringLiteral("Font"), QLatin1String(kStyledFace));
+    QTRY_COMPARE(dialog.Chooser().currentFont().styleName(), QStringLiteral("Bold"));
+    QVERIFY(Box(dialog, "chkBold").isChecked());
+    QCOMPARE(dialog.Font().Style, int(fsBold));
+  }
+
+  // Opened and confirmed untouched, the dialog gives back what it was given;
+  // the chooser's own guess put a plain DejaVu Sans on its "Oblique" row.
+  void untouchedFontComesBack_data() {
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<int>("style");
+    for (const char* face : {kStyledFace, kPlainFace}) {
+      QTest::addRow("%s plain", face) << face << 0;
+      QTest::addRow("%s bold", face) << face << int(fsBold);
+      QTest::addRow("%s italic", face) << face << int(fsItalic);
+      QTest::addRow("%s bold italic struck", face) << face << (fsBold | fsItalic | fsStrikeOut);
+    }
+  }
+  void untouchedFontComesBack() {
+    QFETCH(QString, face);
+    QFETCH(int, style);
+    const TFont original{face.toStdString(), 12, 0x123456, style};
+    TFontDialog dialog(original);
+    dialog.show();
+    QCOMPARE(dialog.Font(), original);
+    if (face == QLatin1String(kStyledFace)) {
+      const QFont shown = dialog.Chooser().currentFont();
+      QCOMPARE(shown.bold(), bool(style & fsBold));
+      QCOMPARE(shown.italic(), bool(style & fsItalic));
+    }
+  }
+
+  // Return and Escape inside the chooser answer the outer dialog, and the
+  // chooser stays in it.
+  void keysInTheChooser_data() {
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("result");
+    const int ok = QDialog::Accepted;
+    const int cancel = QDialog::Rejected;
+    for (const char* part : {"Font", "Font style", "Size"}) {
+      QTest::addRow("Return in %s", part) << part << int(Qt::Key_Return) << ok;
+      QTest::addRow("Enter in %s", part) << part << int(Qt::Key_Enter) << ok;
+      QTest::addRow("Escape in %s", part) << part << int(Qt::Key_Escape) << cancel;
+    }
+  }
+  void keysInTheChooser() {
+    QFETCH(QString, part);
+    QFETCH(int, key);
+    QFETCH(int, result);
+    const TFont original{kStyledFace, 12, clWindowText, fsBold};
+    TFontDialog dialog(original);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QWidget* target = ChooserPart(dialog, part);
+    QVERIFY(target);
+    target->setFocus();
+    QCOMPARE(QApplication::focusWidget(), target);
+    const Qt::KeyboardModifiers modifiers = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+    QTest::keyClick(target, Qt::Key(key), modifiers);
+    QVERIFY(dialog.isHidden());
+    QCOMPARE(dialog.result(), result);
+    QVERIFY(dialog.Chooser().isVisibleTo(&dialog));
+    QCOMPARE(dialog.Font(), original);
+  }
+};
+
+QTEST_MAIN(FontDialogTest)
+#include "fontdialog_qtest.moc"
