@@ -40,8 +40,8 @@ class TEmbeddedFontChooser final : public QFontDialog {
   }
 
  protected:
-  // Return, Enter and Escape travel on to the outer dialog, which presses
-  // its OK or cancels.
+  // The keys a dialog answers to (Return, Enter, Escape) travel on to the
+  // outer dialog, which presses its OK or cancels.
   void keyPressEvent(QKeyEvent* event) override { event->ignore(); }
 
  private:

@@ -101,21 +101,39 @@ class FontDialogTest : public QObject {
     QCOMPARE(dialog.Font().Style, 0);
   }
 
-  // A face without a bold of its own lists only its one style; choosing it
-  // keeps bold, which the text engine then draws thickened, and coming back
-  // to a face with a bold shows that bold again.
+  // Choosing another face keeps the boxes, and the new face's style row
+  // follows them.  A face without a bold of its own (the IPA Gothic) lists
+  // only its one style; bold stays, and the text engine draws it thickened.
+  void otherFaceKeepsTheBoxes_data() {
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<int>("style");
+    QTest::addColumn<QStringList>("faces");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("bold through a face without bold")
+        << kStyledFace << int(fsBold) << QStringList{kPlainFace, kStyledFace} << "Bold";
+    QTest::newRow("italic to oblique") << "DejaVu Serif" << int(fsItalic) << QStringList{kStyledFace} << "Oblique";
+    QTest::newRow("plain through a face without bold")
+        << "DejaVu Serif" << 0 << QStringList{kPlainFace, kStyledFace} << "Book";
+    QTest::newRow("bold italic to the serif")
+        << kPlainFace << (fsBold | fsItalic) << QStringList{"DejaVu Serif"} << "Bold Italic";
+  }
   void otherFaceKeepsTheBoxes() {
-    TFontDialog dialog(TFont{kStyledFace, 12, clWindowText, fsBold});
+    QFETCH(QString, face);
+    QFETCH(int, style);
+    QFETCH(QStringList, faces);
+    QFETCH(QString, shown);
+    TFontDialog dialog(TFont{face.toStdString(), 12, clWindowText, style});
     dialog.show();
-    SelectRow(dialog, QStringLiteral("Font"), QLatin1String(kPlainFace));
-    QCOMPARE(dialog.Chooser().currentFont().family(), QLatin1String(kPlainFace));
-    QVERIFY(Box(dialog, "chkBold").isChecked());
-    QCOMPARE(dialog.Font().Style, int(fsBold));
-    QCOMPARE(dialog.Font().Name, std::string(kPlainFace));
-    SelectRow(dialog, QStringLiteral("Font"), QLatin1String(kStyledFace));
-    QTRY_COMPARE(dialog.Chooser().currentFont().styleName(), QStringLiteral("Bold"));
-    QVERIFY(Box(dialog, "chkBold").isChecked());
-    QCOMPARE(dialog.Font().Style, int(fsBold));
+    for (const QString& other : faces) {
+      SelectRow(dialog, QStringLiteral("Font"), other);
+      QCOMPARE(dialog.Chooser().currentFont().family(), other);
+      QCOMPARE(Box(dialog, "chkBold").isChecked(), bool(style & fsBold));
+      QCOMPARE(Box(dialog, "chkItalic").isChecked(), bool(style & fsItalic));
+      QCOMPARE(dialog.Font().Style, style);
+      QCOMPARE(dialog.Font().Name, other.toStdString());
+    }
+    QTRY_COMPARE(dialog.Chooser().currentFont().styleName(), shown);
+    QCOMPARE(dialog.Font().Style, style);
   }
 
   // Opened and confirmed untouched, the dialog gives back what it was given;
