@@ -23,13 +23,13 @@ QString NotFloat(const QString& text) { return QStringLiteral("'%1' は浮動小
 int RoundToInt(float value) {
   const double rounded = std::nearbyint(static_cast<double>(value));
   if (std::isnan(rounded)) return 0;
-  return static_cast<int>(std::clamp(rounded, double(std::numeric_limits<int>::min()),
-                                     double(std::numeric_limits<int>::max())));
+  return static_cast<int>(
+      std::clamp(rounded, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
 }
 
 int SaturatedInt(long long value) {
-  return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(),
-                                                std::numeric_limits<int>::max()));
+  return static_cast<int>(
+      std::clamp<long long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 // Ctrl stands in for Alt: many desktops take Alt+drag to move the window.
@@ -138,7 +138,6 @@ TDragEdit::TDragEdit(QWidget* parent)
   button_->SetMark(inactiveMark_, clBlack);
   button_->SetButtonColor(buttonColor_);
   button_->show();
-  connect(this, &QLineEdit::textChanged, this, &TDragEdit::TextChanged);
   PlaceButton();
 }
 
@@ -346,10 +345,6 @@ void TDragEdit::PlaceButton() {
   button_->setGeometry(width() - buttonWidth_ - frame, frame, buttonWidth_, height() - 2 * frame);
   // Keeps the text from running under the button.
   setTextMargins(0, 0, buttonWidth_ + 2, 0);
-}
-
-void TDragEdit::TextChanged() {
-  if (OnChange) OnChange(this);
 }
 
 void TDragEdit::ShowConversionError(const QString& message) {

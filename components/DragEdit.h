@@ -3,17 +3,14 @@
 // button sideways steps the value, typing is limited to number characters.
 //
 // Properties are getter/setter pairs named like the component's properties
-// (Increment / SetIncrement ...); colours are TColor (0x00BBGGRR).  The
-// event `OnChange` is a public handler slot that the owner assigns; it runs
-// on every change of the text, typed or dragged (QLineEdit::textChanged
-// works as well).
+// (Increment / SetIncrement ...); colours are TColor (0x00BBGGRR).  Every
+// change of the text, typed or dragged, is told by QLineEdit::textChanged.
 //
 // Dragging with Alt scales by 100 (or moves the exponent); Ctrl does the
 // same, because many Linux desktops keep Alt+drag for moving windows.
 
 #include <QFrame>
 #include <QLineEdit>
-#include <functional>
 #include <stdexcept>
 
 #include "engine/Types.h"
@@ -108,8 +105,6 @@ class TDragEdit : public QLineEdit {
   TDragButton* Button() const { return button_; }
   bool Dragging() const { return dragging_; }
 
-  std::function<void(QObject* Sender)> OnChange;
-
  signals:
   // A typed character was refused (and the beep sounded).
   void KeyRefused();
@@ -132,7 +127,6 @@ class TDragEdit : public QLineEdit {
   void DragExponent(int steps, Qt::KeyboardModifiers modifiers);
   bool AcceptsCharacter(QChar c) const;
   void PlaceButton();
-  void TextChanged();
 
   struct TNumber {
     float f = 0;

@@ -19,8 +19,8 @@ namespace {
 
 struct QualityLevel {
   const char* caption;
-  int quality;     // what choosing the level sets
-  int low, high;   // the qualities that select it
+  int quality;    // what choosing the level sets
+  int low, high;  // the qualities that select it
 };
 
 const std::array<QualityLevel, 4> kLevels = {{
@@ -74,7 +74,7 @@ TdlgJpeg::TdlgJpeg(QWidget* parent) : QDialog(parent) {
 
   // activated: only the user's choice of a level applies its quality.
   connect(cmbQuality, &QComboBox::activated, this, &TdlgJpeg::cmbQualityChange);
-  edtQuality->OnChange = [this](QObject*) { edtQualityChange(); };
+  connect(edtQuality, &QLineEdit::textChanged, this, &TdlgJpeg::edtQualityChange);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
@@ -99,7 +99,8 @@ void TdlgJpeg::showEvent(QShowEvent* event) {
 }
 
 void TdlgJpeg::cmbQualityChange(int index) {
-  if (index >= 0 && index < static_cast<int>(kLevels.size())) QualityChange(kLevels[static_cast<std::size_t>(index)].quality);
+  if (index >= 0 && index < static_cast<int>(kLevels.size()))
+    QualityChange(kLevels[static_cast<std::size_t>(index)].quality);
 }
 
 // The setting times ten, kept to 8 bits as the quality is: a typed 30
