@@ -1,6 +1,7 @@
 // The main window on the offscreen platform: settings in and out, the
 // Draw, Save As, Paste and Copy commands, and the picture limits.
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include <QToolButton>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <sstream>
 
@@ -141,6 +143,22 @@ void ReadNextListEditor(QStringList* lines) {
     static_cast<QDialog*>(modal)->reject();
   });
 }
+
+// Lets writes of more than `limit` bytes fail with EFBIG while it lives.
+class TFileSizeLimit {
+ public:
+  explicit TFileSizeLimit(rlim_t limit) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = limit;
+    ::setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~TFileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
+
+ private:
+  rlimit saved_{};
+};
 
 // A folder or a FIFO where a file is expected: even root cannot read it.
 void MakeUnreadable(const std::filesystem::path& path, bool asFolder) {
@@ -747,23 +765,44 @@ class MainWindowTest : public QObject {
              std::string("0105\x8c\xb3\x93\xfa\r\n"));
   }
 
-  // A list that cannot be written is reported and kept for the session.
+  // A list that cannot be written is reported and kept for the session;
+  // the old file stays whole.
+  void unwritableListIsReportedAndKept_data() {
+    QTest::addColumn<bool>("folderIsAFile");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder is a regular file") << true << QString::fromLocal8Bit(std::strerror(ENOTDIR));
+    QTest::newRow("file would grow too large") << false << QString::fromLocal8Bit(std::strerror(EFBIG));
+  }
   void unwritableListIsReportedAndKept() {
+    QFETCH(bool, folderIsAFile);
+    QFETCH(QString, reason);
     ScratchFolder scratch;
     const std::filesystem::path blocker = scratch.Path() / "not-a-folder";
     WriteFileAtomically(blocker, "x");
-    const TSettingsLocation blocked{scratch.Path() / "koyomaru.ini", blocker};
+    const std::filesystem::path lists = folderIsAFile ? blocker : scratch.Path();
+    const std::string old = "0101old\r\n";
+    if (!folderIsAFile) WriteFileAtomically(lists / "holiday.txt", old);
     MessageBoxRecorder boxes;
-    TForm1 form(blocked);
-    AddInNextListEditor(2, 2, QStringLiteral("a"));
-    Captioned(form, QStringLiteral("休日の編集(&K)"))->click();
+    TForm1 form({scratch.Path() / "koyomaru.ini", lists});
+    AddInNextListEditor(2, 2, QStringLiteral("a title that makes the list longer than the limit"));
+    {
+      // Writes beyond the old file's size fail with EFBIG, as on a full
+      // disk; a read-only folder would not stop root.
+      TFileSizeLimit limit(folderIsAFile ? RLIM_INFINITY : static_cast<rlim_t>(old.size()));
+      Captioned(form, QStringLiteral("休日の編集(&K)"))->click();
+    }
     QCOMPARE(boxes.Texts().size(), 1);
-    QVERIFY2(boxes.Texts().first().contains(QString::fromLocal8Bit(std::strerror(ENOTDIR))),
-             qPrintable(boxes.Texts().first()));
+    QVERIFY2(boxes.Texts().first().contains(reason), qPrintable(boxes.Texts().first()));
     QStringList shown;
     ReadNextListEditor(&shown);
     Captioned(form, QStringLiteral("休日の編集(&K)"))->click();
-    QCOMPARE(shown, QStringList{"0202a"});
+    const QString added = QStringLiteral("0202a title that makes the list longer than the limit");
+    QCOMPARE(shown, folderIsAFile ? QStringList{added} : (QStringList{"0101old", added}));
+    if (!folderIsAFile) {
+      QCOMPARE(FileBytes(QString::fromStdString((lists / "holiday.txt").string())), old);
+      for (const auto& entry : std::filesystem::directory_iterator(lists))
+        QVERIFY2(!entry.path().filename().string().starts_with(".holiday.txt"), "temporary left behind");
+    }
   }
 
   // With less memory than one more copy of the picture, Draw is given up

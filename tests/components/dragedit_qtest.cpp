@@ -92,18 +92,14 @@ class DragEditTest : public QObject {
   void everyMoveStartsFromThePress() {
     TDragEdit edit;
     edit.setText(QStringLiteral("10"));
-    int changes = 0;
-    edit.OnChange = [&](QObject* sender) {
-      QCOMPARE(sender, &edit);
-      ++changes;
-    };
+    QSignalSpy changes(&edit, &QLineEdit::textChanged);
     DragBy(edit, 20);
     QCOMPARE(edit.text(), QStringLiteral("20"));
     QTest::mouseEvent(QTest::MouseMove, edit.Button(), Qt::NoButton, {}, kPress + QPoint(6, 0));
     QCOMPARE(edit.text(), QStringLiteral("13"));
     QTest::mouseEvent(QTest::MouseMove, edit.Button(), Qt::NoButton, {}, kPress);
     QCOMPARE(edit.text(), QStringLiteral("10"));
-    QCOMPARE(changes, 3);
+    QCOMPARE(changes.count(), 3);
     Release(edit);
     QTest::mouseEvent(QTest::MouseMove, edit.Button(), Qt::NoButton, {}, kPress + QPoint(20, 0));
     QCOMPARE(edit.text(), QStringLiteral("10"));
@@ -283,12 +279,11 @@ class DragEditTest : public QObject {
 
   void position() {
     TDragEdit edit;
-    int changes = 0;
-    edit.OnChange = [&](QObject*) { ++changes; };
+    QSignalSpy changes(&edit, &QLineEdit::textChanged);
     edit.SetPosition(-42);
     QCOMPARE(edit.text(), QStringLiteral("-42"));
     QCOMPARE(edit.Position(), -42);
-    QCOMPARE(changes, 1);
+    QCOMPARE(changes.count(), 1);
     edit.setText(QStringLiteral("-"));
     QCOMPARE(edit.Position(), 0);
     edit.setText(QStringLiteral("12abc"));
