@@ -76,7 +76,8 @@ class DragEditTest : public QObject {
     QTest::newRow("ctrl as alt") << "2000" << 7 << Qt::KeyboardModifiers(Qt::ControlModifier) << "2300";
     QTest::newRow("shift and alt") << "2000" << 7 << (Qt::ShiftModifier | Qt::AltModifier) << "5000";
     QTest::newRow("empty text starts at 0") << "" << -4 << none << "-2";
-    QTest::newRow("far drag saturates") << "2147483000" << 2000 << (Qt::ShiftModifier | Qt::AltModifier) << "2147483647";
+    QTest::newRow("far drag saturates") << "2147483000" << 2000 << (Qt::ShiftModifier | Qt::AltModifier)
+                                        << "2147483647";
   }
   void intDrag() {
     QFETCH(QString, start);
@@ -138,15 +139,25 @@ class DragEditTest : public QObject {
     const auto fixed = TFloatFormat::ffFixed;
     const auto exponent = TFloatFormat::ffExponent;
     const Qt::KeyboardModifiers alt(Qt::AltModifier);
-    QTest::newRow("fixed three steps") << fixed << "0.25" << "1.00" << 6 << none << "1.75";
-    QTest::newRow("fixed shift") << fixed << "0.25" << "1.00" << -2 << Qt::KeyboardModifiers(Qt::ShiftModifier) << "-1.50";
-    QTest::newRow("fixed alt") << fixed << "0.01" << "0" << 2 << alt << "1.00";
-    QTest::newRow("exponent up one") << exponent << "1" << "1.50E+3" << 2 << alt << "1.50E+4";
-    QTest::newRow("exponent down two") << exponent << "1" << "1.50E+3" << -4 << alt << "1.50E+1";
-    QTest::newRow("exponent below zero") << exponent << "1" << "1.50E+3" << -8 << alt << "1.50E-1";
-    QTest::newRow("ctrl moves the exponent") << exponent << "1" << "1.50e3" << 2 << Qt::KeyboardModifiers(Qt::ControlModifier) << "1.50E+4";
-    QTest::newRow("mantissa steps") << exponent << "0.5" << "1.50E+3" << 4 << none << "2.50E+3";
-    QTest::newRow("no exponent letter") << exponent << "1" << "2.5" << 2 << none << "3.50E+0";
+    QTest::newRow("fixed three steps") << fixed << "0.25"
+                                       << "1.00" << 6 << none << "1.75";
+    QTest::newRow("fixed shift") << fixed << "0.25"
+                                 << "1.00" << -2 << Qt::KeyboardModifiers(Qt::ShiftModifier) << "-1.50";
+    QTest::newRow("fixed alt") << fixed << "0.01"
+                               << "0" << 2 << alt << "1.00";
+    QTest::newRow("exponent up one") << exponent << "1"
+                                     << "1.50E+3" << 2 << alt << "1.50E+4";
+    QTest::newRow("exponent down two") << exponent << "1"
+                                       << "1.50E+3" << -4 << alt << "1.50E+1";
+    QTest::newRow("exponent below zero") << exponent << "1"
+                                         << "1.50E+3" << -8 << alt << "1.50E-1";
+    QTest::newRow("ctrl moves the exponent")
+        << exponent << "1"
+        << "1.50e3" << 2 << Qt::KeyboardModifiers(Qt::ControlModifier) << "1.50E+4";
+    QTest::newRow("mantissa steps") << exponent << "0.5"
+                                    << "1.50E+3" << 4 << none << "2.50E+3";
+    QTest::newRow("no exponent letter") << exponent << "1"
+                                        << "2.5" << 2 << none << "3.50E+0";
   }
   void floatDrag() {
     QFETCH(TFloatFormat, format);
@@ -214,11 +225,16 @@ class DragEditTest : public QObject {
     QTest::addColumn<TFloatFormat>("format");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
-    QTest::newRow("lone minus") << TValueType::Int << TFloatFormat::ffFixed << "-" << "'-' は整数ではありません";
-    QTest::newRow("float in int") << TValueType::Int << TFloatFormat::ffFixed << "1.5" << "'1.5' は整数ではありません";
-    QTest::newRow("fixed") << TValueType::Float << TFloatFormat::ffFixed << "1..2" << "'1..2' は浮動小数点数ではありません";
-    QTest::newRow("mantissa") << TValueType::Float << TFloatFormat::ffExponent << ".E5" << "'.' は浮動小数点数ではありません";
-    QTest::newRow("exponent") << TValueType::Float << TFloatFormat::ffExponent << "1.5E+" << "'+' は整数ではありません";
+    QTest::newRow("lone minus") << TValueType::Int << TFloatFormat::ffFixed << "-"
+                                << "'-' は整数ではありません";
+    QTest::newRow("float in int") << TValueType::Int << TFloatFormat::ffFixed << "1.5"
+                                  << "'1.5' は整数ではありません";
+    QTest::newRow("fixed") << TValueType::Float << TFloatFormat::ffFixed << "1..2"
+                           << "'1..2' は浮動小数点数ではありません";
+    QTest::newRow("mantissa") << TValueType::Float << TFloatFormat::ffExponent << ".E5"
+                              << "'.' は浮動小数点数ではありません";
+    QTest::newRow("exponent") << TValueType::Float << TFloatFormat::ffExponent << "1.5E+"
+                              << "'+' は整数ではありません";
   }
   void conversionErrorStartsNoDrag() {
     QFETCH(TValueType, type);
@@ -244,11 +260,16 @@ class DragEditTest : public QObject {
     QTest::addColumn<TValueType>("type");
     QTest::addColumn<QString>("increment");
     QTest::addColumn<QString>("readBack");
-    QTest::newRow("0.4 rounds up to 1") << TValueType::Int << "0.4" << "1";
-    QTest::newRow("2.5 to even 2") << TValueType::Int << "2.5" << "2";
-    QTest::newRow("3.5 to even 4") << TValueType::Int << "3.5" << "4";
-    QTest::newRow("negative becomes 1") << TValueType::Int << "-3" << "1";
-    QTest::newRow("float keeps fraction") << TValueType::Float << "0.25" << "0.25";
+    QTest::newRow("0.4 rounds up to 1") << TValueType::Int << "0.4"
+                                        << "1";
+    QTest::newRow("2.5 to even 2") << TValueType::Int << "2.5"
+                                   << "2";
+    QTest::newRow("3.5 to even 4") << TValueType::Int << "3.5"
+                                   << "4";
+    QTest::newRow("negative becomes 1") << TValueType::Int << "-3"
+                                        << "1";
+    QTest::newRow("float keeps fraction") << TValueType::Float << "0.25"
+                                          << "0.25";
   }
   void incrementAndBounds() {
     QFETCH(TValueType, type);
@@ -264,7 +285,8 @@ class DragEditTest : public QObject {
     TDragEdit edit;
     edit.SetIncrement(QStringLiteral("3"));
     edit.SetMaxValue(QStringLiteral("9"));
-    for (const QString& bad : {QStringLiteral("abc"), QStringLiteral(""), QStringLiteral("inf"), QStringLiteral("1e99")}) {
+    for (const QString& bad :
+         {QStringLiteral("abc"), QStringLiteral(""), QStringLiteral("inf"), QStringLiteral("1e99")}) {
       try {
         edit.SetIncrement(bad);
         QFAIL("a text that is not a number was taken");
