@@ -40,14 +40,8 @@ TdlgJpeg::TdlgJpeg(QWidget* parent) : QDialog(parent) {
   auto* group = new QGroupBox(QStringLiteral("画像ｵﾌﾟｼｮﾝ"), this);
   qualityField_ = new TDragEdit(group);
   qualityField_->setObjectName(QStringLiteral("qualityField"));
-  qualityField_->SetActiveMark(QStringLiteral("◆"));
-  qualityField_->SetInactiveMark(QStringLiteral("◇"));
   qualityField_->SetButtonWidth(15);
-  qualityField_->SetButtonColor(clBtnFace);
-  qualityField_->SetIncrement(QStringLiteral("1"));
   qualityField_->SetIncStep(3);
-  qualityField_->SetMinValue(QStringLiteral("0"));
-  qualityField_->SetMaxValue(QStringLiteral("10"));
   qualityField_->setMaximumWidth(64);
   auto* qualityLabel = new QLabel(QStringLiteral("画質(&Q):"), group);
   qualityLabel->setBuddy(qualityField_);

@@ -97,10 +97,7 @@ void TdlgKyureki::createControls() {
   dayField_ = new TDragEdit(this);
   dayField_->setObjectName(QStringLiteral("dayField"));
   dayField_->setAccessibleName(QStringLiteral("日付"));
-  dayField_->SetMinValue(QStringLiteral("1"));
-  dayField_->SetMaxValue(QStringLiteral("31"));
   dayField_->SetButtonWidth(15);
-  dayField_->SetButtonColor(clBtnFace);
   dayField_->SetPosition(1);
   dayField_->setFixedWidth(56);
 

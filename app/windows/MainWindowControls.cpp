@@ -72,15 +72,11 @@ QWidget* Group(QWidget* parent, const char* name) {
   return group;
 }
 
-// The number fields' look: marks, button width and a step of one.
+// The number fields' look: a narrow drag button.
 TDragEdit* NumberField(QWidget* parent, const char* name) {
   auto* field = new TDragEdit(parent);
   field->setObjectName(QString::fromLatin1(name));
-  field->SetActiveMark(QStringLiteral("◆"));
-  field->SetInactiveMark(QStringLiteral("◇"));
   field->SetButtonWidth(15);
-  field->SetButtonColor(clBtnFace);
-  field->SetIncrement(QStringLiteral("1"));
   return field;
 }
 
