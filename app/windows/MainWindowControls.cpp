@@ -103,6 +103,23 @@ void FinishPage(QGridLayout* grid) {
   grid->setColumnStretch(4, 1);
 }
 
+// The shadow options of the calendar or the memo, under their check box.
+QWidget* ShadowGroup(QWidget* page, const char* name, const char* x, const char* y, const char* italic,
+                     const char* color) {
+  QWidget* group = Group(page, name);
+  auto* grid = new QGridLayout(group);
+  grid->setContentsMargins(16, 0, 0, 0);
+  AddRow(grid, QStringLiteral("横のズレ(&X):"), PositionField(group, x));
+  AddRow(grid, QStringLiteral("縦のズレ(&Y):"), PositionField(group, y), 2);
+  grid->addWidget(CheckBox(group, italic, QStringLiteral("影を斜体にする(&I)")), 1, 0, 1, 2);
+  auto* panel = new TColorPanel(QString::fromLatin1(color), QStringLiteral("影の色:"), group);
+  auto* label = new QLabel(QStringLiteral("影の色:"), group);
+  label->setBuddy(panel);
+  grid->addWidget(label, 1, 2);
+  grid->addWidget(panel, 1, 3);
+  return group;
+}
+
 }  // namespace
 
 void TForm1::createActions() {
@@ -113,6 +130,8 @@ void TForm1::createActions() {
     // The tool buttons show the short caption under the icon.
     if (!toolCaption.isEmpty()) a->setIconText(toolCaption);
     if (theme) a->setIcon(QIcon::fromTheme(QString::fromLatin1(theme), style()->standardIcon(fallback)));
+    // The menus show captions only, as they always have.
+    a->setIconVisibleInMenu(false);
     return a;
   };
   openAction_ = action("openAction", QStringLiteral("背景画像を開く(&O)..."), QStringLiteral("背景..."),
@@ -247,23 +266,6 @@ QWidget* TForm1::createDatePage() {
   grid->addWidget(rokuyoGroup_, 3, 0, 1, 5);
   FinishPage(grid);
   return page;
-}
-
-// The shadow options of the calendar or the memo, under their check box.
-static QWidget* ShadowGroup(QWidget* page, const char* name, const char* x, const char* y, const char* italic,
-                            const char* color) {
-  QWidget* group = Group(page, name);
-  auto* grid = new QGridLayout(group);
-  grid->setContentsMargins(16, 0, 0, 0);
-  AddRow(grid, QStringLiteral("横のズレ(&X):"), PositionField(group, x));
-  AddRow(grid, QStringLiteral("縦のズレ(&Y):"), PositionField(group, y), 2);
-  grid->addWidget(CheckBox(group, italic, QStringLiteral("影を斜体にする(&I)")), 1, 0, 1, 2);
-  auto* panel = new TColorPanel(QString::fromLatin1(color), QStringLiteral("影の色:"), group);
-  auto* label = new QLabel(QStringLiteral("影の色:"), group);
-  label->setBuddy(panel);
-  grid->addWidget(label, 1, 2);
-  grid->addWidget(panel, 1, 3);
-  return group;
 }
 
 QWidget* TForm1::createPositionPage() {
