@@ -19,7 +19,6 @@
 
 #include "app/windows/WindowHelpers.h"
 #include "engine/Cp932.h"
-#include "engine/FileIO.h"
 
 namespace koyomaru {
 namespace {
@@ -39,7 +38,7 @@ QString SpokenRow(const QString& line) {
   return parts.Month + QStringLiteral("月") + parts.Day + QStringLiteral("日 ") + parts.Title;
 }
 
-void ListBox1DrawItem(QPainter& painter, const QStyleOptionViewItem& option, const QString& line) {
+void DrawRow(QPainter& painter, const QStyleOptionViewItem& option, const QString& line) {
   const bool selected = option.state & QStyle::State_Selected;
   const QRect& rect = option.rect;
   painter.save();
@@ -65,7 +64,7 @@ class TDayRowDelegate : public QStyledItemDelegate {
   using QStyledItemDelegate::QStyledItemDelegate;
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    ListBox1DrawItem(*painter, option, index.data(Qt::DisplayRole).toString());
+    DrawRow(*painter, option, index.data(Qt::DisplayRole).toString());
   }
   // Rows grow beyond 16 pixels only when the font would not fit.
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
@@ -86,12 +85,6 @@ int SortedRow(const QListWidget& list, const QString& line) {
       low = middle + 1;
   }
   return low;
-}
-
-void ShowErrorBox(QWidget* owner, const QString& message) {
-  QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), message, QMessageBox::Ok, owner);
-  if (QAbstractButton* ok = box.button(QMessageBox::Ok)) ok->setText(QStringLiteral("OK"));
-  box.exec();
 }
 
 }  // namespace
@@ -117,83 +110,83 @@ void TdlgDayEdit::createControls(TDayListKind kind) {
   setWindowTitle(holiday ? QStringLiteral("休日の編集") : QStringLiteral("予定の編集"));
   setFixedSize(kClientWidth, kClientHeight);
 
-  cmbMonth = new QComboBox(this);
-  cmbMonth->setObjectName(QStringLiteral("cmbMonth"));
-  for (int month = 1; month <= 12; ++month) cmbMonth->addItem(QString::number(month));
-  cmbMonth->setCurrentIndex(-1);
-  cmbDay = new QComboBox(this);
-  cmbDay->setObjectName(QStringLiteral("cmbDay"));
-  for (int day = 1; day <= 31; ++day) cmbDay->addItem(QString::number(day));
-  cmbDay->setCurrentIndex(-1);
-  edtTitle = new QLineEdit(this);
-  edtTitle->setObjectName(QStringLiteral("edtTitle"));
-  edtTitle->setAccessibleName(QStringLiteral("題名"));
+  monthList_ = new QComboBox(this);
+  monthList_->setObjectName(QStringLiteral("monthList"));
+  for (int month = 1; month <= 12; ++month) monthList_->addItem(QString::number(month));
+  monthList_->setCurrentIndex(-1);
+  dayList_ = new QComboBox(this);
+  dayList_->setObjectName(QStringLiteral("dayList"));
+  for (int day = 1; day <= 31; ++day) dayList_->addItem(QString::number(day));
+  dayList_->setCurrentIndex(-1);
+  titleField_ = new QLineEdit(this);
+  titleField_->setObjectName(QStringLiteral("titleField"));
+  titleField_->setAccessibleName(QStringLiteral("題名"));
 
-  Button3 = new QPushButton(QStringLiteral("追加(&A)"), this);
-  Button3->setObjectName(QStringLiteral("Button3"));
-  ListBox1 = new QListWidget(this);
-  ListBox1->setObjectName(QStringLiteral("ListBox1"));
-  ListBox1->setAccessibleName(holiday ? QStringLiteral("休日") : QStringLiteral("予定"));
-  ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
-  ListBox1->setUniformItemSizes(true);
-  ListBox1->setItemDelegate(new TDayRowDelegate(ListBox1));
-  Button4 = new QPushButton(QStringLiteral("削除(&D)"), this);
-  Button4->setObjectName(QStringLiteral("Button4"));
-  Button1 = new QPushButton(QStringLiteral("OK"), this);
-  Button1->setObjectName(QStringLiteral("Button1"));
-  Button1->setDefault(true);
-  Button2 = new QPushButton(QStringLiteral("キャンセル"), this);
-  Button2->setObjectName(QStringLiteral("Button2"));
+  addButton_ = new QPushButton(QStringLiteral("追加(&A)"), this);
+  addButton_->setObjectName(QStringLiteral("addButton"));
+  lines_ = new QListWidget(this);
+  lines_->setObjectName(QStringLiteral("lines"));
+  lines_->setAccessibleName(holiday ? QStringLiteral("休日") : QStringLiteral("予定"));
+  lines_->setSelectionMode(QAbstractItemView::SingleSelection);
+  lines_->setUniformItemSizes(true);
+  lines_->setItemDelegate(new TDayRowDelegate(lines_));
+  deleteButton_ = new QPushButton(QStringLiteral("削除(&D)"), this);
+  deleteButton_->setObjectName(QStringLiteral("deleteButton"));
+  okButton_ = new QPushButton(QStringLiteral("OK"), this);
+  okButton_->setObjectName(QStringLiteral("okButton"));
+  okButton_->setDefault(true);
+  cancelButton_ = new QPushButton(QStringLiteral("キャンセル"), this);
+  cancelButton_->setObjectName(QStringLiteral("cancelButton"));
 }
 
 void TdlgDayEdit::createLayout() {
-  auto* lblMonth = new QLabel(QStringLiteral("月"), this);
-  lblMonth->setBuddy(cmbMonth);
-  auto* lblDay = new QLabel(QStringLiteral("日"), this);
-  lblDay->setBuddy(cmbDay);
+  auto* monthLabel = new QLabel(QStringLiteral("月"), this);
+  monthLabel->setBuddy(monthList_);
+  auto* dayLabel = new QLabel(QStringLiteral("日"), this);
+  dayLabel->setBuddy(dayList_);
 
   auto* dateRow = new QHBoxLayout;
-  dateRow->addWidget(cmbMonth);
-  dateRow->addWidget(lblMonth);
-  dateRow->addWidget(cmbDay);
-  dateRow->addWidget(lblDay);
+  dateRow->addWidget(monthList_);
+  dateRow->addWidget(monthLabel);
+  dateRow->addWidget(dayList_);
+  dateRow->addWidget(dayLabel);
   dateRow->addStretch();
   auto* group = new QGroupBox(QStringLiteral("予定の内容"), this);
   auto* groupLayout = new QVBoxLayout(group);
   groupLayout->addLayout(dateRow);
-  groupLayout->addWidget(edtTitle);
+  groupLayout->addWidget(titleField_);
 
   auto* entryRow = new QHBoxLayout;
   entryRow->addWidget(group, 1);
-  entryRow->addWidget(Button3, 0, Qt::AlignBottom);
+  entryRow->addWidget(addButton_, 0, Qt::AlignBottom);
   auto* buttonRow = new QHBoxLayout;
-  buttonRow->addWidget(Button4);
+  buttonRow->addWidget(deleteButton_);
   buttonRow->addStretch();
-  buttonRow->addWidget(Button1);
-  buttonRow->addWidget(Button2);
+  buttonRow->addWidget(okButton_);
+  buttonRow->addWidget(cancelButton_);
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(entryRow);
-  layout->addWidget(ListBox1, 1);
+  layout->addWidget(lines_, 1);
   layout->addLayout(buttonRow);
 }
 
 void TdlgDayEdit::createActions() {
-  connect(Button3, &QPushButton::clicked, this, &TdlgDayEdit::Button3Click);
-  connect(Button4, &QPushButton::clicked, this, &TdlgDayEdit::Button4Click);
-  connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-  connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+  connect(addButton_, &QPushButton::clicked, this, &TdlgDayEdit::addEntry);
+  connect(deleteButton_, &QPushButton::clicked, this, &TdlgDayEdit::deleteSelected);
+  connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 DayList TdlgDayEdit::Lines() const {
   DayList list;
-  list.Lines.reserve(static_cast<std::size_t>(ListBox1->count()));
-  for (int row = 0; row < ListBox1->count(); ++row) list.Lines.push_back(ListBox1->item(row)->text().toStdString());
+  list.Lines.reserve(static_cast<std::size_t>(lines_->count()));
+  for (int row = 0; row < lines_->count(); ++row) list.Lines.push_back(lines_->item(row)->text().toStdString());
   return list;
 }
 
-void TdlgDayEdit::Button3Click() {
-  if (cmbMonth->currentIndex() < 0 || cmbDay->currentIndex() < 0) {
+void TdlgDayEdit::addEntry() {
+  if (monthList_->currentIndex() < 0 || dayList_->currentIndex() < 0) {
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), QStringLiteral("日付を入力して下さい"),
                     QMessageBox::Ok, this);
     if (QAbstractButton* ok = box.button(QMessageBox::Ok)) ok->setText(QStringLiteral("OK"));
@@ -201,36 +194,30 @@ void TdlgDayEdit::Button3Click() {
     return;
   }
   // A line break in the title would split the entry in two in the file.
-  QString title = edtTitle->text();
+  QString title = titleField_->text();
   title.remove(QLatin1Char('\r'));
   title.remove(QLatin1Char('\n'));
-  AddLine(QString::asprintf("%.2d%.2d", cmbMonth->currentIndex() + 1, cmbDay->currentIndex() + 1) + title);
+  AddLine(QString::asprintf("%.2d%.2d", monthList_->currentIndex() + 1, dayList_->currentIndex() + 1) + title);
 }
 
-void TdlgDayEdit::Button4Click() {
-  const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
+void TdlgDayEdit::deleteSelected() {
+  const QList<QListWidgetItem*> selected = lines_->selectedItems();
   if (selected.isEmpty()) return;
-  delete ListBox1->takeItem(ListBox1->row(selected.first()));
+  delete lines_->takeItem(lines_->row(selected.first()));
   // Nothing stays selected, so a second press cannot remove a neighbour.
-  ListBox1->clearSelection();
+  lines_->clearSelection();
 }
 
 void TdlgDayEdit::AddLine(const QString& line) {
   auto* item = new QListWidgetItem(line);
   item->setData(Qt::AccessibleTextRole, SpokenRow(line));
-  ListBox1->insertItem(SortedRow(*ListBox1, line), item);
+  lines_->insertItem(SortedRow(*lines_, line), item);
 }
 
-bool EditDayList(QWidget* owner, TDayListKind kind, DayList& list, const std::filesystem::path& file) {
+std::optional<DayList> EditDayList(QWidget* owner, TDayListKind kind, const DayList& list) {
   TdlgDayEdit dialog(kind, list, owner);
-  if (ShowCentered(dialog, owner) != QDialog::Accepted) return false;
-  list = dialog.Lines();
-  try {
-    list.SaveToFile(file);
-  } catch (const EFileError& error) {
-    ShowErrorBox(owner, QString::fromStdString(error.what()));
-  }
-  return true;
+  if (ShowCentered(dialog, owner) != QDialog::Accepted) return std::nullopt;
+  return dialog.Lines();
 }
 
 }  // namespace koyomaru

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 #include <QString>
-#include <filesystem>
+#include <optional>
 
 #include "app/SettingsStore.h"
 #include "engine/DayList.h"
@@ -41,24 +41,22 @@ class TdlgDayEdit : public QDialog {
   void createLayout();
   void createActions();
 
-  void Button3Click();  // add
-  void Button4Click();  // delete
+  void addEntry();
+  void deleteSelected();
   void AddLine(const QString& line);
 
-  QComboBox* cmbMonth = nullptr;
-  QComboBox* cmbDay = nullptr;
-  QLineEdit* edtTitle = nullptr;
-  QPushButton* Button3 = nullptr;
-  QListWidget* ListBox1 = nullptr;
-  QPushButton* Button4 = nullptr;
-  QPushButton* Button1 = nullptr;
-  QPushButton* Button2 = nullptr;
+  QComboBox* monthList_ = nullptr;
+  QComboBox* dayList_ = nullptr;
+  QLineEdit* titleField_ = nullptr;
+  QPushButton* addButton_ = nullptr;
+  QListWidget* lines_ = nullptr;
+  QPushButton* deleteButton_ = nullptr;
+  QPushButton* okButton_ = nullptr;
+  QPushButton* cancelButton_ = nullptr;
 };
 
-// Shows the list editor centred over `owner`.  After OK `list` takes the
-// edited lines and `file` is rewritten at once; a write failure is shown in
-// the error box and leaves the old file whole.  Returns true after OK, even
-// when the write failed, because `list` has changed either way.
-bool EditDayList(QWidget* owner, TDayListKind kind, DayList& list, const std::filesystem::path& file);
+// Shows the list editor centred over `owner`: the edited lines after OK,
+// nothing after Cancel.  The caller stores them.
+std::optional<DayList> EditDayList(QWidget* owner, TDayListKind kind, const DayList& list);
 
 }  // namespace koyomaru

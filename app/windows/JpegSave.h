@@ -22,7 +22,7 @@ class TdlgJpeg : public QDialog {
   // The quality handed to the writer: the setting times ten.
   std::uint8_t Quality() const;
   bool Progressive() const;
-  // The setting in edtQuality: its text as an integer, 0 when it is none.
+  // The setting in qualityField_: its text as an integer, 0 when it is none.
   int QualitySetting() const;
 
   // Shows quality q (0..255): the setting q / 10, and the level whose range
@@ -33,12 +33,12 @@ class TdlgJpeg : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void cmbQualityChange(int index);
-  void edtQualityChange();
+  void levelChosen(int index);
+  void qualityTyped();
 
-  TDragEdit* edtQuality;
-  QComboBox* cmbQuality;
-  QCheckBox* chkProgressive;
+  TDragEdit* qualityField_;
+  QComboBox* qualityLevels_;
+  QCheckBox* progressive_;
 };
 
 }  // namespace koyomaru

@@ -39,7 +39,7 @@ QString SpokenRow(int row, int value) {
   return QString::number(row + 1) + DayMark() + QLatin1Char(' ') + KyurekiName(value) + QStringLiteral(" です");
 }
 
-void ListBox1DrawItem(QPainter& painter, const QStyleOptionViewItem& option, int row, int value) {
+void DrawDayRow(QPainter& painter, const QStyleOptionViewItem& option, int row, int value) {
   const bool selected = option.state & QStyle::State_Selected;
   const QRect& rect = option.rect;
   painter.save();
@@ -63,7 +63,7 @@ class TKyurekiRowDelegate : public QStyledItemDelegate {
   using QStyledItemDelegate::QStyledItemDelegate;
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    ListBox1DrawItem(*painter, option, index.row(), index.data(Qt::DisplayRole).toString().toInt());
+    DrawDayRow(*painter, option, index.row(), index.data(Qt::DisplayRole).toString().toInt());
   }
   // Rows grow beyond 14 pixels only when the font would not fit.
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
@@ -80,67 +80,64 @@ QString KyurekiName(int value) {
 
 TdlgKyureki::TdlgKyureki(const Kyureki& table, std::optional<std::chrono::year_month> month, QWidget* parent)
     : QDialog(parent), table_(table), calendarTable_(month ? RokuyoTableOf(*month) : std::nullopt) {
-  FormCreate();
+  createControls();
   createLayout();
   createActions();
-  ListBox1->clear();
+  days_->clear();
   for (int row = 0; row < kDays; ++row) {
-    ListBox1->addItem(QString());
+    days_->addItem(QString());
     ShowRow(row);
   }
 }
 
-void TdlgKyureki::FormCreate() {
+void TdlgKyureki::createControls() {
   setWindowTitle(QStringLiteral("旧暦の設定"));
   setFixedSize(kClientWidth, kClientHeight);
 
-  DragEdit1 = new TDragEdit(this);
-  DragEdit1->setObjectName(QStringLiteral("DragEdit1"));
-  DragEdit1->setAccessibleName(QStringLiteral("日付"));
-  DragEdit1->SetMinValue(QStringLiteral("1"));
-  DragEdit1->SetMaxValue(QStringLiteral("31"));
-  DragEdit1->SetButtonWidth(15);
-  DragEdit1->SetButtonColor(clBtnFace);
-  DragEdit1->SetPosition(1);
-  DragEdit1->setFixedWidth(56);
+  dayField_ = new TDragEdit(this);
+  dayField_->setObjectName(QStringLiteral("dayField"));
+  dayField_->setAccessibleName(QStringLiteral("日付"));
+  dayField_->SetButtonWidth(15);
+  dayField_->SetPosition(1);
+  dayField_->setFixedWidth(56);
 
-  ComboBox1 = new QComboBox(this);
-  ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-  ComboBox1->setAccessibleName(QStringLiteral("六曜"));
-  for (int value = 0; value < kRokuyoCycle; ++value) ComboBox1->addItem(KyurekiName(value));
-  ComboBox1->setCurrentIndex(0);
+  rokuyoList_ = new QComboBox(this);
+  rokuyoList_->setObjectName(QStringLiteral("rokuyoList"));
+  rokuyoList_->setAccessibleName(QStringLiteral("六曜"));
+  for (int value = 0; value < kRokuyoCycle; ++value) rokuyoList_->addItem(KyurekiName(value));
+  rokuyoList_->setCurrentIndex(0);
 
-  ListBox1 = new QListWidget(this);
-  ListBox1->setObjectName(QStringLiteral("ListBox1"));
-  ListBox1->setAccessibleName(QStringLiteral("日ごとの六曜"));
-  ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
-  ListBox1->setUniformItemSizes(true);
-  ListBox1->setItemDelegate(new TKyurekiRowDelegate(ListBox1));
+  days_ = new QListWidget(this);
+  days_->setObjectName(QStringLiteral("days"));
+  days_->setAccessibleName(QStringLiteral("日ごとの六曜"));
+  days_->setSelectionMode(QAbstractItemView::SingleSelection);
+  days_->setUniformItemSizes(true);
+  days_->setItemDelegate(new TKyurekiRowDelegate(days_));
 
-  Button1 = new QPushButton(QStringLiteral("OK"), this);
-  Button1->setObjectName(QStringLiteral("Button1"));
-  Button1->setDefault(true);
-  Button2 = new QPushButton(QStringLiteral("キャンセル"), this);
-  Button2->setObjectName(QStringLiteral("Button2"));
-  btnFromCalendar = new QPushButton(QStringLiteral("暦から設定(&C)"), this);
-  btnFromCalendar->setObjectName(QStringLiteral("btnFromCalendar"));
-  btnFromCalendar->setAccessibleName(QStringLiteral("暦から設定"));
-  btnFromCalendar->setEnabled(calendarTable_.has_value());
+  okButton_ = new QPushButton(QStringLiteral("OK"), this);
+  okButton_->setObjectName(QStringLiteral("okButton"));
+  okButton_->setDefault(true);
+  cancelButton_ = new QPushButton(QStringLiteral("キャンセル"), this);
+  cancelButton_->setObjectName(QStringLiteral("cancelButton"));
+  fromCalendarButton_ = new QPushButton(QStringLiteral("暦から設定(&C)"), this);
+  fromCalendarButton_->setObjectName(QStringLiteral("fromCalendarButton"));
+  fromCalendarButton_->setAccessibleName(QStringLiteral("暦から設定"));
+  fromCalendarButton_->setEnabled(calendarTable_.has_value());
 }
 
 void TdlgKyureki::createLayout() {
   auto* choiceRow = new QHBoxLayout;
-  choiceRow->addWidget(DragEdit1);
+  choiceRow->addWidget(dayField_);
   choiceRow->addWidget(new QLabel(DayMark(), this));
-  choiceRow->addWidget(ComboBox1, 1);
+  choiceRow->addWidget(rokuyoList_, 1);
   auto* editing = new QVBoxLayout;
   editing->addLayout(choiceRow);
-  editing->addWidget(ListBox1, 1);
+  editing->addWidget(days_, 1);
   auto* buttons = new QVBoxLayout;
-  buttons->addWidget(Button1);
-  buttons->addWidget(Button2);
+  buttons->addWidget(okButton_);
+  buttons->addWidget(cancelButton_);
   buttons->addStretch();
-  buttons->addWidget(btnFromCalendar);
+  buttons->addWidget(fromCalendarButton_);
   auto* layout = new QHBoxLayout(this);
   layout->addLayout(editing, 1);
   layout->addLayout(buttons);
@@ -149,44 +146,43 @@ void TdlgKyureki::createLayout() {
 void TdlgKyureki::createActions() {
   // `activated` comes only from the user, so selecting a name from a row
   // click does not fill the table.
-  connect(ComboBox1, &QComboBox::activated, this, &TdlgKyureki::ComboBox1Change);
+  connect(rokuyoList_, &QComboBox::activated, this, &TdlgKyureki::rokuyoChosen);
   // A click on the row already selected counts too, as does moving the
   // selection with the keys.
-  connect(ListBox1, &QListWidget::itemClicked, this,
-          [this](QListWidgetItem* item) { ListBox1Click(ListBox1->row(item)); });
-  connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] {
-    const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
-    if (!selected.isEmpty()) ListBox1Click(ListBox1->row(selected.first()));
+  connect(days_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { dayChosen(days_->row(item)); });
+  connect(days_, &QListWidget::itemSelectionChanged, this, [this] {
+    const QList<QListWidgetItem*> selected = days_->selectedItems();
+    if (!selected.isEmpty()) dayChosen(days_->row(selected.first()));
   });
-  connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-  connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-  connect(btnFromCalendar, &QPushButton::clicked, this, &TdlgKyureki::btnFromCalendarClick);
+  connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
+  connect(fromCalendarButton_, &QPushButton::clicked, this, &TdlgKyureki::fillFromCalendar);
 }
 
-void TdlgKyureki::btnFromCalendarClick() {
+void TdlgKyureki::fillFromCalendar() {
   if (!calendarTable_) return;
   table_ = *calendarTable_;
   for (int row = 0; row < kDays; ++row) ShowRow(row);
 }
 
-void TdlgKyureki::ComboBox1Change(int value) {
+void TdlgKyureki::rokuyoChosen(int value) {
   // The day field does not hold its bounds against typing; a day outside
   // the month's 31 (or a text that is no number, read as 0) changes nothing.
-  const int day = DragEdit1->Position();
+  const int day = dayField_->Position();
   if (day < 1 || day > kDays) return;
   FillKyureki(table_, day, value);
   for (int row = day - 1; row < kDays; ++row) ShowRow(row);
 }
 
-void TdlgKyureki::ListBox1Click(int row) {
+void TdlgKyureki::dayChosen(int row) {
   if (row < 0 || row >= kDays) return;
-  DragEdit1->SetPosition(row + 1);
-  ComboBox1->setCurrentIndex(table_[static_cast<std::size_t>(row)]);
+  dayField_->SetPosition(row + 1);
+  rokuyoList_->setCurrentIndex(table_[static_cast<std::size_t>(row)]);
 }
 
 void TdlgKyureki::ShowRow(int row) {
   const int value = table_[static_cast<std::size_t>(row)];
-  QListWidgetItem* item = ListBox1->item(row);
+  QListWidgetItem* item = days_->item(row);
   item->setText(QString::number(value));
   item->setData(Qt::AccessibleTextRole, SpokenRow(row, value));
 }

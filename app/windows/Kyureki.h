@@ -34,23 +34,23 @@ class TdlgKyureki : public QDialog {
   const Kyureki& Table() const { return table_; }
 
  private:
-  void FormCreate();
+  void createControls();
   void createLayout();
   void createActions();
 
-  void ComboBox1Change(int value);
-  void ListBox1Click(int row);
-  void btnFromCalendarClick();
+  void rokuyoChosen(int value);
+  void dayChosen(int row);
+  void fillFromCalendar();
   void ShowRow(int row);
 
   Kyureki table_;
   std::optional<Kyureki> calendarTable_;  // the drawn month's rokuyo, when it can be computed
-  TDragEdit* DragEdit1 = nullptr;
-  QComboBox* ComboBox1 = nullptr;
-  QListWidget* ListBox1 = nullptr;
-  QPushButton* Button1 = nullptr;
-  QPushButton* Button2 = nullptr;
-  QPushButton* btnFromCalendar = nullptr;
+  TDragEdit* dayField_ = nullptr;
+  QComboBox* rokuyoList_ = nullptr;
+  QListWidget* days_ = nullptr;
+  QPushButton* okButton_ = nullptr;
+  QPushButton* cancelButton_ = nullptr;
+  QPushButton* fromCalendarButton_ = nullptr;
 };
 
 // Shows the dialog centred over `owner`; after OK `table` takes the edited

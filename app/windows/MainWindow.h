@@ -1,17 +1,18 @@
 #pragma once
 // The main window: every drawing choice lives in one of its controls, and
 // its commands carry the workflow (open, draw, renew, save, copy).  The
-// controls are built in MainWindowControls.cpp, the commands live in
-// MainWindowCommands.cpp and the mapping to and from TSettings in
-// MainWindowSettings.cpp.
+// controls, actions and connections are built in MainWindowControls.cpp,
+// the commands live in MainWindowCommands.cpp and the binding of the
+// controls to TSettings in MainWindowSettings.cpp.
 
 #include <QMainWindow>
 #include <QString>
-#include <filesystem>
+#include <exception>
 #include <memory>
 
 #include "app/Settings.h"
 #include "app/SettingsLocation.h"
+#include "app/SettingsStore.h"
 #include "app/windows/AboutDialog.h"
 #include "engine/DayList.h"
 #include "pictures/EffectBmp.h"
@@ -32,42 +33,27 @@ namespace koyomaru {
 class TColorPanel;
 class TDragEdit;
 class THistoryMenu;
-class TPanelEx;
 class TfrmCanvas;
 class TQtClipboard;
-class TSavePictureDialog;
 
 class TForm1 : public QMainWindow {
   Q_OBJECT
 
  public:
-  // Reads the settings and the two lists from `location` and creates the
-  // working image.  The preview window is created hidden; RunDesktop shows
-  // both.
+  // Reads the settings and the two lists through a store at `location` and
+  // creates the working image.  The preview window is created hidden;
+  // RunDesktop shows both.
   explicit TForm1(const TSettingsLocation& location, QWidget* parent = nullptr);
   ~TForm1() override;
 
-  // Operations the preview window and the start-up use.
+  // The start-up's picture; a failure is reported in the error box.
   void LoadPicture(const QString& fileName);
-  void btnDrawClick();
-  // The double click: calendar and memo both move to the point.
-  void MovePositionsTo(int x, int y);
   TfrmCanvas& Preview() { return *preview_; }
   TEffectBitmap& WorkingImage() { return image_; }
 
   // Every setting as the controls hold it now, and the reverse.
   TSettings CurrentSettings() const;
   void ApplySettings(const TSettings& settings);
-
-  // The commands.
-  void actOpenExecute();
-  void actSaveAsExecute();
-  void actPasteExecute();
-  void actCopyExecute();
-  void actAboutExecute();
-  void btnClearClick();
-  void btnRenewalClick();
-  void mnuExitClick();
 
  signals:
   // The window closed with its settings saved: the program ends.
@@ -78,145 +64,138 @@ class TForm1 : public QMainWindow {
 
  private:
   // MainWindowControls.cpp
-  void CreateControls();
-  QWidget* CreateToolBar();
-  QWidget* CreateDatePage();
-  QWidget* CreatePositionPage();
-  QWidget* CreateStylePage();
-  QWidget* CreateHolidayPage();
-  QWidget* CreateMemoPage();
-  void CreateMenus();
-  void CreateHistoryMenu();
-  void CreateConnections();
+  void createActions();
+  void createMenus();
+  QWidget* createToolBar();
+  void createPages();
+  QWidget* createDatePage();
+  QWidget* createPositionPage();
+  QWidget* createStylePage();
+  QWidget* createHolidayPage();
+  QWidget* createMemoPage();
+  void createConnections();
 
   // MainWindowCommands.cpp
-  void UpdateActions();
-  void PictureChanged();
-  void SetDocumentName(const QString& name);
-  bool ConfirmOverwrite(const QString& name);
-  void DrawCalendarOnPreview();
-  void DrawMemoOnPreview();
-  void AddMemoToHistory(const QString& text);
-  void SaveRenewedImage(const QString& chosenName, bool jpeg);
-  void AddToRecentFiles(const QString& fileName);
-  void HistoryMenu1HistorySelected(const QString& fileName);
-  void btnFontClick();
-  void btnMemoFontClick();
-  void pnlWeekColorClick(TColorPanel& panel);
-  void edtYearChange();
-  void EnableGroups();
-  void btnKyurekiClick();
-  void btnEditHolidayClick();
-  void btnEditScheduleClick();
-  void ShowError(const QString& message);
+  // Runs a command; any std::exception it raises (std::bad_alloc among
+  // them) is shown in the error box and the program goes on.
+  template <typename Command>
+  void guarded(Command&& command) {
+    try {
+      command();
+    } catch (const std::exception& error) {
+      reportFailure(error);
+    }
+  }
+  // A slot that runs `member` through guarded().
+  template <typename... Args>
+  auto command(void (TForm1::*member)(Args...)) {
+    return [this, member](Args... args) { guarded([&] { (this->*member)(args...); }); };
+  }
+  // Gives the command up: the error box shows why.
+  void reportFailure(const std::exception& error);
+  void updateActions();
+  void showError(const QString& message);
+
+  void openPicture();
+  void readPicture(const QString& fileName);
+  void dropPicture(const QString& fileName);
+  void openRecentFile(const QString& fileName);
+  void saveAs();
+  void paste();
+  void copy();
+  void about();
+  void draw();
+  void clearDrawing();
+  void renew();
+  void drawAtPoint(QPoint point);
+  void showBesidePreview(QPoint screenPoint);
+  void chooseCalendarFont();
+  void chooseMemoFont();
+  void chooseColor(TColorPanel* panel);
+  void editKyureki();
+  void editHolidays();
+  void editSchedules();
+  void editDayList(TDayListKind kind, DayList& list);
+  void chosenMonthEdited();
+
+  void pictureChanged();
+  void setDocumentName(const QString& name);
+  bool confirmOverwrite(const QString& name);
+  void drawCalendar();
+  void drawMemo();
+  void addMemoToHistory(const QString& text);
+  void movePositionsTo(QPoint point);
 
   // MainWindowSettings.cpp
-  void ReadSettings();
-  DayList ReadDayList(const std::filesystem::path& file);
+  void bindRanges();
+  void readSettings();
+  DayList readDayList(TDayListKind kind);
   // False when the file could not be written (the window then stays open);
-  // a file that could not be read at start is skipped.
-  bool WriteSettings();
+  // a file that could not be read at start is left as it was.
+  bool writeSettings();
   // Sets the month view to the chosen month; a year above 9999 reports the
   // date error when `reportErrors`.
-  void ShowChosenMonth(bool reportErrors);
-  int ChosenYear() const;
+  void showChosenMonth(bool reportErrors);
+  int chosenYear() const;
 
-  TSettingsLocation location_;
-  // The settings file existed but could not be read: it is never written.
-  bool keepSettingsFile_ = false;
+  TSettingsStore store_;
   TEffectBitmap image_;
-  DayList holidayList_;
-  DayList scheduleList_;
+  DayList holidays_;
+  DayList schedules_;
   // Settings without a control of their own.
   TFont calendarFont_;
   TFont memoFont_;
   TKyureki kyureki_{};
   std::unique_ptr<TQtClipboard> clipboard_;
   std::unique_ptr<TfrmCanvas> preview_;
-  // The save dialog's proposal, set by SetDocumentName.
+  // The save dialog's proposal, set by setDocumentName.
   QString proposedSaveName_;
-  TAboutDialog AboutDialog1;
+  TAboutDialog aboutDialog_;
 
-  // Menus and actions.
-  QAction* actOpen = nullptr;
-  QAction* actSaveAs = nullptr;
-  QAction* actPaste = nullptr;
-  QAction* actCopy = nullptr;
-  QAction* actAbout = nullptr;
-  QAction* mnuExit = nullptr;
-  QAction* N2 = nullptr;
-  QMenu* mnuFile = nullptr;
-  THistoryMenu* HistoryMenu1 = nullptr;
+  // Actions, shared by the menus and the tool buttons.
+  QAction* openAction_ = nullptr;
+  QAction* saveAsAction_ = nullptr;
+  QAction* exitAction_ = nullptr;
+  QAction* pasteAction_ = nullptr;
+  QAction* copyAction_ = nullptr;
+  QAction* aboutAction_ = nullptr;
+  QAction* drawAction_ = nullptr;
+  QAction* clearAction_ = nullptr;
+  QAction* renewAction_ = nullptr;
+  QAction* recentFilesSeparator_ = nullptr;
+  THistoryMenu* recentFiles_ = nullptr;
 
-  // Tool buttons.
-  QToolButton* btnBack = nullptr;
-  QToolButton* btnSave = nullptr;
-  QToolButton* btnPaste = nullptr;
-  QToolButton* btnCopy = nullptr;
-  QToolButton* btnDraw = nullptr;
-  QToolButton* btnClear = nullptr;
-  QToolButton* btnRenewal = nullptr;
+  QTabWidget* pages_ = nullptr;
+  QWidget* memoPage_ = nullptr;
 
-  QTabWidget* PageControl1 = nullptr;
-  QWidget* tbsMemo = nullptr;
+  // The controls that take part in more than their setting; the others
+  // are reached by the binding through their object names.
+  QCheckBox* otherMonth_ = nullptr;
+  QWidget* monthGroup_ = nullptr;
+  TDragEdit* yearField_ = nullptr;
+  QComboBox* monthList_ = nullptr;
+  QCalendarWidget* monthView_ = nullptr;
+  QCheckBox* rokuyo_ = nullptr;
+  QWidget* rokuyoGroup_ = nullptr;
+  QPushButton* kyurekiButton_ = nullptr;
 
-  // Page "日付".
-  QCheckBox* chkUseToday = nullptr;
-  TPanelEx* pnlUseToday = nullptr;
-  TDragEdit* edtYear = nullptr;
-  QComboBox* cmbMonth = nullptr;
-  QCalendarWidget* Calendar1 = nullptr;
-  QCheckBox* chkRokuyo = nullptr;
-  TPanelEx* pnlRokuyo = nullptr;
-  QComboBox* cmbRokuyoType = nullptr;
-  QCheckBox* chkAutoRokuyo = nullptr;
-  QPushButton* btnKyureki = nullptr;
+  QSpinBox* calendarLeft_ = nullptr;
+  QSpinBox* calendarTop_ = nullptr;
+  QCheckBox* calendarShadow_ = nullptr;
+  QWidget* calendarShadowGroup_ = nullptr;
+  QPushButton* calendarFontButton_ = nullptr;
 
-  // Page "位置/色/影".
-  QSpinBox* updLeft = nullptr;
-  QSpinBox* updTop = nullptr;
-  QSpinBox* updH_Space = nullptr;
-  QSpinBox* updV_Space = nullptr;
-  TColorPanel* pnlWeekColor = nullptr;
-  TColorPanel* pnlSaturdayColor = nullptr;
-  TColorPanel* pnlHolidayColor = nullptr;
-  QCheckBox* chkShadow = nullptr;
-  TPanelEx* pnlShadow = nullptr;
-  QSpinBox* updOffsetLeft = nullptr;
-  QSpinBox* updOffsetTop = nullptr;
-  QCheckBox* chkItalic = nullptr;
-  TColorPanel* pnlShadowColor = nullptr;
+  QCheckBox* showHolidays_ = nullptr;
+  QWidget* holidayGroup_ = nullptr;
+  QPushButton* editHolidaysButton_ = nullptr;
+  QPushButton* editSchedulesButton_ = nullptr;
 
-  // Page "設定".
-  QComboBox* cmbYearType = nullptr;
-  QComboBox* cmbYearNum = nullptr;
-  QCheckBox* chkNen = nullptr;
-  QComboBox* cmbMonthType = nullptr;
-  QComboBox* cmbMonthNum = nullptr;
-  QComboBox* cmbWeekType = nullptr;
-  QComboBox* cmbDayNum = nullptr;
-  QPushButton* btnFont = nullptr;
-
-  // Page "休日と予定".
-  QCheckBox* chkHoliday = nullptr;
-  TPanelEx* PanelEx1 = nullptr;
-  QCheckBox* chkHolidayName = nullptr;
-  QCheckBox* chkNationalHolidays = nullptr;
-  QPushButton* btnEditHoliday = nullptr;
-  QCheckBox* chkName = nullptr;
-  QPushButton* btnEditSchedule = nullptr;
-
-  // Page "メモ".
-  QComboBox* cmbMemo = nullptr;
-  QSpinBox* updMemoLeft = nullptr;
-  QSpinBox* updMemoTop = nullptr;
-  QPushButton* btnMemoFont = nullptr;
-  QCheckBox* chkMemoShadow = nullptr;
-  TPanelEx* pnlMemoShadow = nullptr;
-  QSpinBox* updMemoOffsetLeft = nullptr;
-  QSpinBox* updMemoOffsetTop = nullptr;
-  QCheckBox* chkMemoItalic = nullptr;
-  TColorPanel* pnlMemoShadowColor = nullptr;
+  QComboBox* memoText_ = nullptr;
+  QSpinBox* memoLeft_ = nullptr;
+  QSpinBox* memoTop_ = nullptr;
+  QPushButton* memoFontButton_ = nullptr;
+  QCheckBox* memoShadow_ = nullptr;
+  QWidget* memoShadowGroup_ = nullptr;
 };
 
 inline constexpr const char* kDateErrorText = "日付に変換できない値が渡されました";

@@ -1,5 +1,7 @@
 // The main window's commands: the workflow from a background picture to a
-// saved or copied result.
+// saved or copied result.  Each runs through guarded(), computes into
+// temporaries and commits at its end, so that a failure leaves the working
+// image and the preview as they were.
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -10,7 +12,6 @@
 #include <QMessageBox>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QToolButton>
 #include <filesystem>
 
 #include "app/Drawing.h"
@@ -26,7 +27,7 @@
 #include "app/windows/PreviewWindow.h"
 #include "app/windows/WindowHelpers.h"
 #include "components/HistMenu.h"
-#include "components/PanelEx.h"
+#include "engine/FileIO.h"
 #include "pictures/BitmapCanvas.h"
 
 namespace koyomaru {
@@ -38,156 +39,176 @@ std::filesystem::path LocalPath(const QString& name) { return QFile::encodeName(
 }  // namespace
 
 TForm1::TForm1(const TSettingsLocation& location, QWidget* parent)
-    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      location_(location),
+    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowCloseButtonHint),
+      store_(location),
       image_(UserWorkingImageOptions()),
-      clipboard_(std::make_unique<TQtClipboard>()) {
-  setObjectName(QStringLiteral("Form1"));
+      clipboard_(std::make_unique<TQtClipboard>()),
+      preview_(std::make_unique<TfrmCanvas>()) {
+  setObjectName(QStringLiteral("mainWindow"));
   setWindowTitle(QStringLiteral("Koyomaru"));
-  CreateControls();
-  CreateMenus();
-  ReadSettings();
-  CreateHistoryMenu();
-  holidayList_ = ReadDayList(location_.HolidayFile());
-  scheduleList_ = ReadDayList(location_.ScheduleFile());
-  image_.OnChange = [this](void*) { PictureChanged(); };
-  PageControl1->setCurrentIndex(0);
-  preview_ = std::make_unique<TfrmCanvas>(*this);
-  CreateConnections();
-  UpdateActions();
+  createActions();
+  createMenus();
+  createPages();
+  bindRanges();
+  readSettings();
+  holidays_ = readDayList(TDayListKind::Holiday);
+  schedules_ = readDayList(TDayListKind::Schedule);
+  image_.OnChange = [this](void*) { pictureChanged(); };
+  pages_->setCurrentIndex(0);
+  preview_->PlaceBeside(pos());
+  createConnections();
+  updateActions();
 }
 
 TForm1::~TForm1() = default;
 
-void TForm1::ShowError(const QString& message) {
-  QMessageBox::critical(this, QStringLiteral("Koyomaru"), message);
+void TForm1::reportFailure(const std::exception& error) {
+  preview_->HideProgress();
+  showError(QString::fromUtf8(error.what()));
 }
 
-void TForm1::UpdateActions() {
+void TForm1::showError(const QString& message) { QMessageBox::critical(this, QStringLiteral("Koyomaru"), message); }
+
+void TForm1::updateActions() {
   const bool picture = !image_.Empty();
-  actSaveAs->setEnabled(picture);
-  actCopy->setEnabled(picture);
-  btnSave->setEnabled(actSaveAs->isEnabled());
-  btnCopy->setEnabled(actCopy->isEnabled());
-  // btnPaste stays usable: with nothing to paste it does nothing.
-  actPaste->setEnabled(image_.CanPaste(*clipboard_));
-}
-
-void TForm1::EnableGroups() {
-  pnlUseToday->SetEnabled(chkUseToday->isChecked());
-  pnlRokuyo->SetEnabled(chkRokuyo->isChecked());
-  pnlShadow->SetEnabled(chkShadow->isChecked());
-  PanelEx1->SetEnabled(chkHoliday->isChecked());
-  pnlMemoShadow->SetEnabled(chkMemoShadow->isChecked());
+  saveAsAction_->setEnabled(picture);
+  copyAction_->setEnabled(picture);
+  pasteAction_->setEnabled(image_.CanPaste(*clipboard_));
+  monthGroup_->setEnabled(otherMonth_->isChecked());
+  rokuyoGroup_->setEnabled(rokuyo_->isChecked());
+  calendarShadowGroup_->setEnabled(calendarShadow_->isChecked());
+  holidayGroup_->setEnabled(showHolidays_->isChecked());
+  memoShadowGroup_->setEnabled(memoShadow_->isChecked());
 }
 
 void TForm1::LoadPicture(const QString& fileName) {
-  // Anything but an existing file (a folder, a vanished file) is ignored
-  // without a word.
-  std::error_code ec;
-  const std::filesystem::path path = LocalPath(fileName);
-  if (!std::filesystem::is_regular_file(path, ec)) return;
-  image_.OnProgress = preview_->ProgressHandler();
-  try {
-    image_.LoadFromFile(path);
-  } catch (const std::exception& e) {
-    preview_->HideProgress();
-    ShowError(QString::fromUtf8(e.what()));
-    return;
-  }
-  AddToRecentFiles(fileName);
-  SetDocumentName(fileName);
+  guarded([&] { readPicture(fileName); });
 }
 
-void TForm1::SetDocumentName(const QString& name) {
+// A file that cannot be read (missing, a folder, a FIFO, behind a folder
+// without permission) raises the reader's message.
+void TForm1::readPicture(const QString& fileName) {
+  const std::filesystem::path path = LocalPath(fileName);
+  RequireReadableFile(path);
+  image_.OnProgress = preview_->ProgressHandler();
+  image_.LoadFromFile(path);
+  recentFiles_->AddHistory(fileName);
+  setDocumentName(fileName);
+}
+
+// A file that vanished between the drag and the drop is passed over in
+// silence; anything else there is read and its failure reported.
+void TForm1::dropPicture(const QString& fileName) {
+  std::error_code ec;
+  if (std::filesystem::symlink_status(LocalPath(fileName), ec).type() == std::filesystem::file_type::not_found) return;
+  readPicture(fileName);
+}
+
+void TForm1::openRecentFile(const QString& fileName) { readPicture(fileName); }
+
+void TForm1::setDocumentName(const QString& name) {
   preview_->setWindowTitle(QFileInfo(name).fileName() + QStringLiteral(" - プレビュー"));
   proposedSaveName_ = WithExtension(name, QStringLiteral(".bmp"));
 }
 
-void TForm1::PictureChanged() {
+void TForm1::pictureChanged() {
   const int w = image_.Width(), h = image_.Height();
-  updLeft->setMaximum(w);
-  updMemoLeft->setMaximum(w);
-  updTop->setMaximum(h);
-  updMemoTop->setMaximum(h);
+  calendarLeft_->setMaximum(w);
+  memoLeft_->setMaximum(w);
+  calendarTop_->setMaximum(h);
+  memoTop_->setMaximum(h);
   preview_->FitToPicture(image_.Bitmap());
-  UpdateActions();
+  updateActions();
 }
 
-void TForm1::actOpenExecute() {
+void TForm1::openPicture() {
   QFileDialog dialog(this, QStringLiteral("背景画像を開く"));
-  dialog.setObjectName(QStringLiteral("OpenPictureDialog1"));
+  dialog.setObjectName(QStringLiteral("openPictureDialog"));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setNameFilters(OpenPictureFilters(image_.Formats()));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  LoadPicture(dialog.selectedFiles().first());
+  readPicture(dialog.selectedFiles().first());
 }
 
-void TForm1::btnDrawClick() {
+void TForm1::draw() {
   if (image_.Empty()) {
     AlertBox(this, QStringLiteral("背景がありません"), TAlertKind::Information);
     return;
   }
-  if (PageControl1->currentWidget() == tbsMemo)
-    DrawMemoOnPreview();
+  if (pages_->currentWidget() == memoPage_)
+    drawMemo();
   else
-    DrawCalendarOnPreview();
+    drawCalendar();
 }
 
-void TForm1::DrawCalendarOnPreview() {
+void TForm1::drawCalendar() {
   const TSettings s = CurrentSettings();
   if (s.UseToday && !s.ChosenMonth()) {
     preview_->ShowWorkingImage(image_.Bitmap());
-    ShowError(QString::fromUtf8(kDateErrorText));
+    showError(QString::fromUtf8(kDateErrorText));
     return;
   }
-  TBitmapCanvas canvas(preview_->StartDrawing(image_.Bitmap()));
-  DrawCalendar(canvas, s, s.MonthToDraw(LocalToday()) / 1, holidayList_, scheduleList_);
-  preview_->PictureUpdated();
+  TBitmap drawing = image_.Bitmap();
+  TBitmapCanvas canvas(drawing);
+  DrawCalendar(canvas, s, s.MonthToDraw(LocalToday()) / 1, holidays_, schedules_);
+  preview_->ShowDrawing(std::move(drawing));
 }
 
-void TForm1::AddMemoToHistory(const QString& text) {
-  for (int i = cmbMemo->count() - 1; i >= 0; --i)
-    if (cmbMemo->itemText(i).compare(text, Qt::CaseInsensitive) == 0) cmbMemo->removeItem(i);
-  cmbMemo->insertItem(0, text);
-  if (cmbMemo->count() > kMemoHistoryMax) cmbMemo->removeItem(kMemoHistoryMax);
-  cmbMemo->setCurrentIndex(0);
+void TForm1::addMemoToHistory(const QString& text) {
+  for (int i = memoText_->count() - 1; i >= 0; --i)
+    if (memoText_->itemText(i).compare(text, Qt::CaseInsensitive) == 0) memoText_->removeItem(i);
+  memoText_->insertItem(0, text);
+  if (memoText_->count() > kMemoHistoryMax) memoText_->removeItem(kMemoHistoryMax);
+  memoText_->setCurrentIndex(0);
 }
 
-void TForm1::DrawMemoOnPreview() {
-  const QString text = cmbMemo->currentText();
+void TForm1::drawMemo() {
+  const QString text = memoText_->currentText();
   if (text.isEmpty()) {
     AlertBox(this, QStringLiteral("メモがありません"), TAlertKind::Information);
     return;
   }
-  AddMemoToHistory(text);
-  TBitmapCanvas canvas(preview_->StartDrawing(image_.Bitmap()));
+  TBitmap drawing = image_.Bitmap();
+  TBitmapCanvas canvas(drawing);
   DrawMemo(canvas, CurrentSettings(), text.toStdString());
-  preview_->PictureUpdated();
+  addMemoToHistory(text);
+  preview_->ShowDrawing(std::move(drawing));
 }
 
-void TForm1::btnClearClick() { preview_->ShowWorkingImage(image_.Bitmap()); }
+void TForm1::clearDrawing() { preview_->ShowWorkingImage(image_.Bitmap()); }
 
-void TForm1::btnRenewalClick() { preview_->RenewInto(image_.Bitmap()); }
+void TForm1::renew() { preview_->RenewInto(image_.Bitmap()); }
 
-void TForm1::MovePositionsTo(int x, int y) {
+void TForm1::movePositionsTo(QPoint point) {
   // Taken as 16-bit values; the fields then limit them to their ranges.
-  const auto x16 = static_cast<std::int16_t>(x), y16 = static_cast<std::int16_t>(y);
-  updLeft->setValue(x16);
-  updTop->setValue(y16);
-  updMemoLeft->setValue(x16);
-  updMemoTop->setValue(y16);
+  const auto x16 = static_cast<std::int16_t>(point.x()), y16 = static_cast<std::int16_t>(point.y());
+  calendarLeft_->setValue(x16);
+  calendarTop_->setValue(y16);
+  memoLeft_->setValue(x16);
+  memoTop_->setValue(y16);
 }
 
-bool TForm1::ConfirmOverwrite(const QString& name) {
+// The double click: calendar and memo both move to the point, then Draw.
+void TForm1::drawAtPoint(QPoint point) {
+  movePositionsTo(point);
+  draw();
+}
+
+void TForm1::showBesidePreview(QPoint screenPoint) {
+  move(screenPoint);
+  raise();
+  activateWindow();
+}
+
+bool TForm1::confirmOverwrite(const QString& name) {
   if (!QFileInfo::exists(name)) return true;
   const QString text = name + QStringLiteral("\nこのファイルはすでに存在します。\n\n上書きしてよろしいですか？");
   return AlertBox(this, text, TAlertKind::Warning, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
-void TForm1::actSaveAsExecute() {
+void TForm1::saveAs() {
   if (image_.Empty()) {
     AlertBox(this, QStringLiteral("画像がありません"), TAlertKind::Warning);
     return;
@@ -196,46 +217,35 @@ void TForm1::actSaveAsExecute() {
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   QString name = dialog.selectedFiles().first();
   const QString given = LowerExtensionOf(name);
-  btnRenewalClick();
-  try {
-    if (dialog.FilterIndex() == TSavePictureDialog::kJpeg) {
-      if (given != QLatin1String(".jpg") && given != QLatin1String(".jpeg"))
-        name = WithExtension(name, QStringLiteral(".jpeg"));
-      TdlgJpeg options(this);
-      if (ShowCentered(options, this) == QDialog::Accepted && ConfirmOverwrite(name))
-        image_.SaveToJpegFile(LocalPath(name), options.Quality(), options.Progressive());
-    } else {
-      if (given != QLatin1String(".bmp")) name = WithExtension(name, QStringLiteral(".bmp"));
-      if (ConfirmOverwrite(name)) image_.SaveToFile(LocalPath(name));
-    }
-  } catch (const std::exception& e) {
-    ShowError(QString::fromUtf8(e.what()));
-    return;
+  renew();
+  if (dialog.FilterIndex() == TSavePictureDialog::kJpeg) {
+    if (given != QLatin1String(".jpg") && given != QLatin1String(".jpeg"))
+      name = WithExtension(name, QStringLiteral(".jpeg"));
+    TdlgJpeg options(this);
+    if (ShowCentered(options, this) == QDialog::Accepted && confirmOverwrite(name))
+      image_.SaveToJpegFile(LocalPath(name), options.Quality(), options.Progressive());
+  } else {
+    if (given != QLatin1String(".bmp")) name = WithExtension(name, QStringLiteral(".bmp"));
+    if (confirmOverwrite(name)) image_.SaveToFile(LocalPath(name));
   }
-  SetDocumentName(name);
+  setDocumentName(name);
 }
 
-void TForm1::actPasteExecute() {
-  try {
-    if (image_.PasteFromClipboard(*clipboard_)) SetDocumentName(QStringLiteral("クリップボード"));
-  } catch (const std::exception& e) {
-    ShowError(QString::fromUtf8(e.what()));
-  }
-  UpdateActions();
+void TForm1::paste() {
+  if (image_.PasteFromClipboard(*clipboard_)) setDocumentName(QStringLiteral("クリップボード"));
+  updateActions();
 }
 
-void TForm1::actCopyExecute() {
+void TForm1::copy() {
   if (preview_->Picture().Empty()) return;
   clipboard_->SetBitmap(preview_->Picture());
-  UpdateActions();
+  updateActions();
 }
 
-void TForm1::actAboutExecute() { AboutDialog1.Execute(this); }
-
-void TForm1::mnuExitClick() { close(); }
+void TForm1::about() { aboutDialog_.Execute(this); }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  if (!WriteSettings()) {
+  if (!writeSettings()) {
     event->ignore();
     return;
   }
@@ -244,33 +254,33 @@ void TForm1::closeEvent(QCloseEvent* event) {
   emit Closed();
 }
 
-void TForm1::btnFontClick() { EditFont(this, calendarFont_); }
+void TForm1::chooseCalendarFont() { EditFont(this, calendarFont_); }
 
-void TForm1::btnMemoFontClick() { EditFont(this, memoFont_); }
+void TForm1::chooseMemoFont() { EditFont(this, memoFont_); }
 
-void TForm1::pnlWeekColorClick(TColorPanel& panel) {
-  QColorDialog dialog(ToQColor(panel.Color()), this);
-  dialog.setObjectName(QStringLiteral("dlgColor"));
+void TForm1::chooseColor(TColorPanel* panel) {
+  QColorDialog dialog(ToQColor(panel->Color()), this);
+  dialog.setObjectName(QStringLiteral("colorDialog"));
   dialog.setOption(QColorDialog::DontUseNativeDialog);
-  if (dialog.exec() == QDialog::Accepted) panel.SetColor(FromQColor(dialog.selectedColor()));
+  if (dialog.exec() == QDialog::Accepted) panel->SetColor(FromQColor(dialog.selectedColor()));
 }
 
-void TForm1::edtYearChange() { ShowChosenMonth(true); }
+void TForm1::chosenMonthEdited() { showChosenMonth(true); }
 
 // The dialog can fill the table for the month that Draw would draw.
-void TForm1::btnKyurekiClick() { EditKyureki(this, kyureki_, CurrentSettings().MonthToDraw(LocalToday())); }
+void TForm1::editKyureki() { EditKyureki(this, kyureki_, CurrentSettings().MonthToDraw(LocalToday())); }
 
-// The editors write their files themselves, on OK.
-void TForm1::btnEditHolidayClick() {
-  EditDayList(this, TDayListKind::Holiday, holidayList_, location_.HolidayFile());
+void TForm1::editHolidays() { editDayList(TDayListKind::Holiday, holidays_); }
+
+void TForm1::editSchedules() { editDayList(TDayListKind::Schedule, schedules_); }
+
+// The edited list is kept even when its file cannot be written: the error
+// box tells why, and the next OK tries again.
+void TForm1::editDayList(TDayListKind kind, DayList& list) {
+  std::optional<DayList> edited = EditDayList(this, kind, list);
+  if (!edited) return;
+  list = std::move(*edited);
+  store_.WriteDayList(kind, list);
 }
-
-void TForm1::btnEditScheduleClick() {
-  EditDayList(this, TDayListKind::Schedule, scheduleList_, location_.ScheduleFile());
-}
-
-void TForm1::AddToRecentFiles(const QString& fileName) { HistoryMenu1->AddHistory(fileName); }
-
-void TForm1::HistoryMenu1HistorySelected(const QString& fileName) { LoadPicture(fileName); }
 
 }  // namespace koyomaru

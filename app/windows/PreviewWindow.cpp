@@ -12,7 +12,6 @@
 #include <QScrollArea>
 #include <QUrl>
 
-#include "app/windows/MainWindow.h"
 #include "pictures/QtImage.h"
 
 namespace koyomaru {
@@ -26,7 +25,7 @@ constexpr int kProgressFrameMs = 50;
 }  // namespace
 
 TPreviewImage::TPreviewImage(TfrmCanvas& canvas, QWidget* parent) : QWidget(parent), canvas_(canvas) {
-  setObjectName(QStringLiteral("Image1"));
+  setObjectName(QStringLiteral("picture"));
   setAccessibleName(QStringLiteral("プレビュー画像"));
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -44,46 +43,45 @@ void TPreviewImage::paintEvent(QPaintEvent* event) {
   painter.drawImage(event->rect(), view_, event->rect());
 }
 
-void TPreviewImage::mousePressEvent(QMouseEvent* event) { canvas_.Image1MouseDown(event->button()); }
+void TPreviewImage::mousePressEvent(QMouseEvent* event) { canvas_.PictureMouseDown(event->button()); }
 
-void TPreviewImage::mouseReleaseEvent(QMouseEvent* event) { canvas_.Image1MouseUp(event->position().toPoint()); }
+void TPreviewImage::mouseReleaseEvent(QMouseEvent* event) { canvas_.PictureMouseUp(event->position().toPoint()); }
 
-void TPreviewImage::mouseDoubleClickEvent(QMouseEvent*) { canvas_.Image1DblClick(); }
+void TPreviewImage::mouseDoubleClickEvent(QMouseEvent*) { canvas_.PictureDoubleClicked(); }
 
-TfrmCanvas::TfrmCanvas(TForm1& form) : QWidget(nullptr, Qt::Tool), form_(form) {
-  setObjectName(QStringLiteral("frmCanvas"));
+TfrmCanvas::TfrmCanvas() : QWidget(nullptr, Qt::Tool) {
+  setObjectName(QStringLiteral("preview"));
   setWindowTitle(QStringLiteral("プレビュー"));
   setAcceptDrops(true);
 
-  Label1 = new QLabel(QStringLiteral("ここに画像ファイルをドロップしてもおっけ～だよっ"), this);
-  Label1->setObjectName(QStringLiteral("Label1"));
-  Label1->setAlignment(Qt::AlignCenter);
-  Label1->setWordWrap(true);
+  dropHint_ = new QLabel(QStringLiteral("ここに画像ファイルをドロップしてもおっけ～だよっ"), this);
+  dropHint_->setObjectName(QStringLiteral("dropHint"));
+  dropHint_->setAlignment(Qt::AlignCenter);
+  dropHint_->setWordWrap(true);
   scroller_ = new QScrollArea(this);
-  scroller_->setObjectName(QStringLiteral("ScrollBox1"));
+  scroller_->setObjectName(QStringLiteral("scroller"));
   scroller_->setFrameShape(QFrame::NoFrame);
   scroller_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  Image1 = new TPreviewImage(*this, scroller_);
-  scroller_->setWidget(Image1);
+  picture_ = new TPreviewImage(*this, scroller_);
+  scroller_->setWidget(picture_);
   scroller_->hide();  // until the first picture the hint shows
-  ProgressBar1 = new QProgressBar(this);
-  ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-  ProgressBar1->setAccessibleName(QStringLiteral("読み込みの進み具合"));
-  ProgressBar1->setRange(0, 100);
-  ProgressBar1->hide();
-
-  const QPoint mainTopLeft = form_.pos();
-  move(std::max(0, mainTopLeft.x() - kStartSize), mainTopLeft.y());
+  progressBar_ = new QProgressBar(this);
+  progressBar_->setObjectName(QStringLiteral("progressBar"));
+  progressBar_->setAccessibleName(QStringLiteral("読み込みの進み具合"));
+  progressBar_->setRange(0, 100);
+  progressBar_->hide();
   resize(kStartSize, kStartSize);
 }
 
-TBitmap& TfrmCanvas::StartDrawing(const TBitmap& working) {
-  drawing_ = working;
+void TfrmCanvas::PlaceBeside(QPoint mainTopLeft) { move(std::max(0, mainTopLeft.x() - kStartSize), mainTopLeft.y()); }
+
+void TfrmCanvas::ShowDrawing(TBitmap drawing) {
+  drawing_ = std::move(drawing);
   shown_ = &drawing_;
-  return drawing_;
+  PictureUpdated();
 }
 
-void TfrmCanvas::PictureUpdated() { Image1->SetPicture(*shown_); }
+void TfrmCanvas::PictureUpdated() { picture_->SetPicture(*shown_); }
 
 void TfrmCanvas::ShowWorkingImage(const TBitmap& working) {
   shown_ = &working;
@@ -102,8 +100,8 @@ void TfrmCanvas::FitToPicture(const TBitmap& working) {
   drawing_.Clear();
   const QSize size(working.Width(), working.Height());
   setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-  Image1->resize(0, 0);
-  Label1->hide();
+  picture_->resize(0, 0);
+  dropHint_->hide();
   scroller_->show();
   // A window larger than the screen could not be reached to be closed.
   const QScreen* shown = screen();
@@ -135,10 +133,10 @@ TProgressEvent TfrmCanvas::ProgressHandler() {
 void TfrmCanvas::Progress(TProgressStage stage, int percentDone) {
   switch (stage) {
     case TProgressStage::psStarting:
-      ProgressBar1->setGeometry(8, (height() - kBarHeight) / 2, width() - 16, kBarHeight);
-      ProgressBar1->setValue(0);
-      ProgressBar1->show();
-      ProgressBar1->raise();
+      progressBar_->setGeometry(8, (height() - kBarHeight) / 2, width() - 16, kBarHeight);
+      progressBar_->setValue(0);
+      progressBar_->show();
+      progressBar_->raise();
       sinceRepaint_.invalidate();
       break;
     case TProgressStage::psRunning:
@@ -146,42 +144,36 @@ void TfrmCanvas::Progress(TProgressStage stage, int percentDone) {
       // percent would cost more than the decoding: a few frames a second
       // are all the eye needs.
       if (sinceRepaint_.isValid() && sinceRepaint_.elapsed() < kProgressFrameMs) return;
-      ProgressBar1->setValue(percentDone);
+      progressBar_->setValue(percentDone);
       sinceRepaint_.start();
       break;
-    case TProgressStage::psEnding: ProgressBar1->hide(); return;
+    case TProgressStage::psEnding: progressBar_->hide(); return;
   }
   // The load runs on this thread: paint the bar now, without handling
   // events that could start another command in the middle of it.
-  ProgressBar1->repaint();
+  progressBar_->repaint();
 }
 
-void TfrmCanvas::HideProgress() { ProgressBar1->hide(); }
+void TfrmCanvas::HideProgress() { progressBar_->hide(); }
 
 void TfrmCanvas::DropFiles(const QList<QUrl>& urls) {
   if (urls.isEmpty() || !urls.first().isLocalFile()) return;
-  form_.LoadPicture(urls.first().toLocalFile());
+  emit fileDropped(urls.first().toLocalFile());
 }
 
-void TfrmCanvas::Image1MouseDown(Qt::MouseButton button) {
-  if (button != Qt::RightButton) return;
-  form_.move(QCursor::pos());
-  form_.raise();
-  form_.activateWindow();
+void TfrmCanvas::PictureMouseDown(Qt::MouseButton button) {
+  if (button == Qt::RightButton) emit mainWindowWanted(QCursor::pos());
 }
 
-void TfrmCanvas::Image1MouseUp(QPoint point) { lastMouseUp_ = point; }
+void TfrmCanvas::PictureMouseUp(QPoint point) { lastMouseUp_ = point; }
 
-void TfrmCanvas::Image1DblClick() {
-  form_.MovePositionsTo(lastMouseUp_.x(), lastMouseUp_.y());
-  form_.btnDrawClick();
-}
+void TfrmCanvas::PictureDoubleClicked() { emit pointDoubleClicked(lastMouseUp_); }
 
 void TfrmCanvas::closeEvent(QCloseEvent* event) {
   // Closing the preview ends the program: the main window saves the
   // settings and hides this window, or stays open when it cannot.
   event->ignore();
-  form_.close();
+  emit closeRequested();
 }
 
 void TfrmCanvas::dragEnterEvent(QDragEnterEvent* event) {
@@ -193,17 +185,18 @@ void TfrmCanvas::dropEvent(QDropEvent* event) {
   // Loaded once the drop has finished, so that an error box does not hold
   // up the program the file came from.
   const QList<QUrl> urls = event->mimeData()->urls();
-  QMetaObject::invokeMethod(this, [this, urls] { DropFiles(urls); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, urls] { DropFiles(urls); }, Qt::QueuedConnection);
 }
 
-void TfrmCanvas::mousePressEvent(QMouseEvent* event) { Image1MouseDown(event->button()); }
+void TfrmCanvas::mousePressEvent(QMouseEvent* event) { PictureMouseDown(event->button()); }
 
-void TfrmCanvas::mouseReleaseEvent(QMouseEvent* event) { Image1MouseUp(event->position().toPoint()); }
+void TfrmCanvas::mouseReleaseEvent(QMouseEvent* event) { PictureMouseUp(event->position().toPoint()); }
 
-void TfrmCanvas::mouseDoubleClickEvent(QMouseEvent*) { Image1DblClick(); }
+void TfrmCanvas::mouseDoubleClickEvent(QMouseEvent*) { PictureDoubleClicked(); }
 
 void TfrmCanvas::resizeEvent(QResizeEvent* event) {
-  Label1->setGeometry(rect());
+  dropHint_->setGeometry(rect());
   scroller_->setGeometry(rect());
   QWidget::resizeEvent(event);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The preview window: the preview picture (the working image with the
 // current drawing on it), a target for dropped files, the double click
-// that draws at a point, and the progress bar of a picture load.
+// that draws at a point, and the progress bar of a picture load.  It knows
+// nothing of the main window: what the user asks of it goes out as signals.
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -17,7 +18,6 @@ class QScrollArea;
 
 namespace koyomaru {
 
-class TForm1;
 class TfrmCanvas;
 
 // Shows the preview picture from the bitmap's own memory; its coordinates
@@ -45,15 +45,18 @@ class TfrmCanvas : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TfrmCanvas(TForm1& form);
+  TfrmCanvas();
+
+  // Places the window to the left of the main window's top left corner.
+  void PlaceBeside(QPoint mainTopLeft);
 
   // The preview picture.  Until something is drawn it is the working image
   // itself, shown from its memory: a large picture then costs no copy.
   const TBitmap& Picture() const { return *shown_; }
-  // A fresh copy of the working image to draw on; call PictureUpdated after
-  // drawing.
-  TBitmap& StartDrawing(const TBitmap& working);
-  void PictureUpdated();
+  // Shows `drawing`, a finished copy of the working image with something
+  // drawn on it.  Taking it whole lets a failed drawing leave the preview
+  // as it was.
+  void ShowDrawing(TBitmap drawing);
   // Shows the working image again, dropping the drawing (Clear).
   void ShowWorkingImage(const TBitmap& working);
   // The drawing becomes the working image (Renew).
@@ -65,14 +68,23 @@ class TfrmCanvas : public QWidget {
   TProgressEvent ProgressHandler();
   void HideProgress();
 
-  // The dropped files (WM_DROPFILES): the first local one loads.
+  // The dropped files: the first local one is handed on.
   void DropFiles(const QList<QUrl>& urls);
 
   // Mouse handlers shared by the window and the picture.
-  void Image1MouseDown(Qt::MouseButton button);
-  void Image1MouseUp(QPoint point);
-  void Image1DblClick();
+  void PictureMouseDown(Qt::MouseButton button);
+  void PictureMouseUp(QPoint point);
+  void PictureDoubleClicked();
   QPoint LastMouseUp() const { return lastMouseUp_; }
+
+ signals:
+  void fileDropped(const QString& fileName);
+  // The picture point of a double click (where its first click ended).
+  void pointDoubleClicked(QPoint point);
+  // The right button: the main window is wanted at `screenPoint`.
+  void mainWindowWanted(QPoint screenPoint);
+  // The window's close button: the program should end.
+  void closeRequested();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -84,16 +96,16 @@ class TfrmCanvas : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void PictureUpdated();
   void Progress(TProgressStage stage, int percentDone);
   void KeepOnScreen();
 
-  TForm1& form_;
   TBitmap drawing_;
   const TBitmap* shown_ = &drawing_;
-  QLabel* Label1;
+  QLabel* dropHint_;
   QScrollArea* scroller_;
-  TPreviewImage* Image1;
-  QProgressBar* ProgressBar1;
+  TPreviewImage* picture_;
+  QProgressBar* progressBar_;
   QPoint lastMouseUp_;
   QElapsedTimer sinceRepaint_;
 };

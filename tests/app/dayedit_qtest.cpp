@@ -1,5 +1,3 @@
-#include <sys/resource.h>
-
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
@@ -10,22 +8,17 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <csignal>
-#include <cstring>
-#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/windows/DayEdit.h"
-#include "engine/FileIO.h"
 #include "tests/support/DialogTestSupport.h"
 
 Q_DECLARE_METATYPE(koyomaru::TDayListKind)
 
-namespace fs = std::filesystem;
 using namespace koyomaru;
 
 using namespace koyomaru::testing;
@@ -42,21 +35,32 @@ void AnswerMessageBox(QString& text) {
   });
 }
 
-void Click(QWidget& dialog, const char* button) {
-  QTest::mouseClick(Find<QPushButton>(dialog, button), Qt::LeftButton);
+// Presses the button the user knows by `caption`.
+void Click(QWidget& dialog, const QString& caption) {
+  for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+    if (button->text() != caption) continue;
+    QTest::mouseClick(button, Qt::LeftButton);
+    return;
+  }
+  qFatal("no button %s", qPrintable(caption));
 }
+
+const QString kAdd = QStringLiteral("追加(&A)");
+const QString kDelete = QStringLiteral("削除(&D)");
+const QString kOk = QStringLiteral("OK");
+const QString kCancel = QStringLiteral("キャンセル");
 
 // Chooses the date and title and presses 追加(&A); 0 leaves a list unchosen.
 void Add(QWidget& dialog, int month, int day, const QString& title) {
-  if (month > 0) Find<QComboBox>(dialog, "cmbMonth")->setCurrentIndex(month - 1);
-  if (day > 0) Find<QComboBox>(dialog, "cmbDay")->setCurrentIndex(day - 1);
-  Find<QLineEdit>(dialog, "edtTitle")->setText(title);
-  Click(dialog, "Button3");
+  if (month > 0) Find<QComboBox>(dialog, "monthList")->setCurrentIndex(month - 1);
+  if (day > 0) Find<QComboBox>(dialog, "dayList")->setCurrentIndex(day - 1);
+  Find<QLineEdit>(dialog, "titleField")->setText(title);
+  Click(dialog, kAdd);
 }
 
 QStringList Shown(QWidget& dialog) {
   QStringList rows;
-  const QListWidget* list = Find<QListWidget>(dialog, "ListBox1");
+  const QListWidget* list = Find<QListWidget>(dialog, "lines");
   for (int row = 0; row < list->count(); ++row) rows << list->item(row)->text();
   return rows;
 }
@@ -72,32 +76,6 @@ DayList Lines(const QStringList& lines) {
   for (const QString& line : lines) list.Lines.push_back(line.toStdString());
   return list;
 }
-
-QByteArray FileBytes(const fs::path& path) {
-  const std::vector<std::uint8_t> bytes = ReadFileBytes(path);
-  return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-}
-
-void WriteBytes(const fs::path& path, const QByteArray& bytes) {
-  WriteFileAtomically(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-}
-
-// Lets writes of more than `limit` bytes fail with EFBIG, as a full disk
-// would, while the test runs; a read-only folder does not stop root.
-class TFileSizeLimit {
- public:
-  explicit TFileSizeLimit(rlim_t limit) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = limit;
-    ::setrlimit(RLIMIT_FSIZE, &lowered);
-  }
-  ~TFileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
-
- private:
-  rlimit saved_{};
-};
 
 // A row as the list box's own delegate draws it, 160 by 16 pixels on white.
 QImage DrawnRow(QListWidget& list, int row, bool selected) {
@@ -129,13 +107,7 @@ bool Inked(const QImage& image, int from, int to, QColor background) {
 class DayEditTest : public QObject {
   Q_OBJECT
 
- private:
-  QTemporaryDir folder_;
-  fs::path Path(const char* name) const { return fs::path(folder_.path().toStdString()) / name; }
-
  private slots:
-  void initTestCase() { QVERIFY(folder_.isValid()); }
-
   void captionsAndEmptyDateLists_data() {
     QTest::addColumn<TDayListKind>("kind");
     QTest::addColumn<QString>("caption");
@@ -148,30 +120,28 @@ class DayEditTest : public QObject {
     TdlgDayEdit dialog(kind, DayList{});
     QCOMPARE(dialog.windowTitle(), caption);
     QCOMPARE(dialog.size(), QSize(320, 336));
-    QCOMPARE(Find<QComboBox>(dialog, "cmbMonth")->count(), 12);
-    QCOMPARE(Find<QComboBox>(dialog, "cmbDay")->count(), 31);
-    QCOMPARE(Find<QComboBox>(dialog, "cmbMonth")->currentIndex(), -1);
-    QCOMPARE(Find<QComboBox>(dialog, "cmbDay")->currentIndex(), -1);
+    QCOMPARE(Find<QComboBox>(dialog, "monthList")->count(), 12);
+    QCOMPARE(Find<QComboBox>(dialog, "dayList")->count(), 31);
+    QCOMPARE(Find<QComboBox>(dialog, "monthList")->currentIndex(), -1);
+    QCOMPARE(Find<QComboBox>(dialog, "dayList")->currentIndex(), -1);
   }
 
-  void addingToEmptyListWritesTheCp932Line() {
-    const fs::path file = Path("holiday.txt");
-    DayList list;
+  void addingToEmptyListGivesTheLine() {
     WhenModal([](QDialog& dialog) {
       Add(dialog, 1, 5, QStringLiteral("元日"));
-      Click(dialog, "Button1");
+      Click(dialog, kOk);
     });
-    QVERIFY(EditDayList(nullptr, TDayListKind::Holiday, list, file));
-    QCOMPARE(Texts(list), QStringList{QStringLiteral("0105元日")});
-    QCOMPARE(FileBytes(file), QByteArray("0105\x8c\xb3\x93\xfa\r\n"));
+    const std::optional<DayList> edited = EditDayList(nullptr, TDayListKind::Holiday, DayList{});
+    QVERIFY(edited);
+    QCOMPARE(Texts(*edited), QStringList{QStringLiteral("0105元日")});
   }
 
   void listStaysSorted_data() {
     QTest::addColumn<QStringList>("start");
     QTest::addColumn<QStringList>("added");  // "month/day/title"
     QTest::addColumn<QStringList>("shown");
-    QTest::newRow("1231 added before 0101") << QStringList{} << QStringList{"12/31/a", "1/1/b"}
-                                            << QStringList{"0101b", "1231a"};
+    QTest::newRow("1231 added before 0101")
+        << QStringList{} << QStringList{"12/31/a", "1/1/b"} << QStringList{"0101b", "1231a"};
     QTest::newRow("one day ordered by title")
         << QStringList{} << QStringList{"5/5/B", "5/5/A"} << QStringList{"0505A", "0505B"};
     QTest::newRow("same line twice, empty title, 30 February")
@@ -218,82 +188,38 @@ class DayEditTest : public QObject {
 
   void deleteRemovesOnlyTheSelectedLine() {
     TdlgDayEdit dialog(TDayListKind::Holiday, Lines({"0101a", "0202b", "0303c"}));
-    Click(dialog, "Button4");  // nothing selected: nothing happens
+    Click(dialog, kDelete);  // nothing selected: nothing happens
     QCOMPARE(Shown(dialog), (QStringList{"0101a", "0202b", "0303c"}));
-    QListWidget* list = Find<QListWidget>(dialog, "ListBox1");
+    QListWidget* list = Find<QListWidget>(dialog, "lines");
     list->setCurrentRow(1);
-    Click(dialog, "Button4");
+    Click(dialog, kDelete);
     QCOMPARE(Shown(dialog), (QStringList{"0101a", "0303c"}));
-    Click(dialog, "Button4");  // the neighbour did not become selected
+    Click(dialog, kDelete);  // the neighbour did not become selected
     QCOMPARE(Shown(dialog), (QStringList{"0101a", "0303c"}));
   }
 
-  void outOfOrderFileOnOkAndCancel_data() {
+  void outOfOrderListOnOkAndCancel_data() {
     QTest::addColumn<QString>("close");
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("OK rewrites sorted") << "Button1" << true;
-    QTest::newRow("キャンセル leaves it") << "Button2" << false;
-    QTest::newRow("Esc leaves it") << "Escape" << false;
+    QTest::newRow("OK gives it sorted") << kOk << true;
+    QTest::newRow("キャンセル gives nothing") << kCancel << false;
+    QTest::newRow("Esc gives nothing") << "Escape" << false;
   }
-  void outOfOrderFileOnOkAndCancel() {
+  void outOfOrderListOnOkAndCancel() {
     QFETCH(QString, close);
     QFETCH(bool, accepted);
-    const fs::path file = Path("schedule.txt");
-    const QByteArray handMade("1231z\n0505\r0101a\r\n");
-    WriteBytes(file, handMade);
-    DayList list = DayList::LoadFromFile(file);
-    const DayList before = list;
+    // As a hand-made file reads: in no order.
+    const DayList handMade = Lines({"1231z", "0505", "0101a"});
     WhenModal([close](QDialog& dialog) {
       Add(dialog, 3, 3, QStringLiteral("m"));
       if (close == QLatin1String("Escape"))
         QTest::keyClick(&dialog, Qt::Key_Escape);
       else
-        Click(dialog, close.toLatin1().constData());
+        Click(dialog, close);
     });
-    QCOMPARE(EditDayList(nullptr, TDayListKind::Schedule, list, file), accepted);
-    if (accepted) {
-      QCOMPARE(Texts(list), (QStringList{"0101a", "0303m", "0505", "1231z"}));
-      QCOMPARE(FileBytes(file), QByteArray("0101a\r\n0303m\r\n0505\r\n1231z\r\n"));
-    } else {
-      QCOMPARE(list, before);
-      QCOMPARE(FileBytes(file), handMade);
-    }
-  }
-
-  void writeFailureShowsTheSystemMessage_data() {
-    QTest::addColumn<bool>("folderIsAFile");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("folder is a regular file") << true << QString::fromLocal8Bit(std::strerror(ENOTDIR));
-    QTest::newRow("file would grow too large") << false << QString::fromLocal8Bit(std::strerror(EFBIG));
-  }
-  void writeFailureShowsTheSystemMessage() {
-    QFETCH(bool, folderIsAFile);
-    QFETCH(QString, reason);
-    const fs::path blocker = Path("not-a-folder");
-    WriteBytes(blocker, "x");
-    const fs::path file = folderIsAFile ? blocker / "holiday.txt" : Path("holiday-full.txt");
-    const QByteArray old("0101old\r\n");
-    if (!folderIsAFile) WriteBytes(file, old);
-    DayList list = Lines({"0101old"});
-    QString shown;
-    WhenModal([&shown](QDialog& dialog) {
-      Add(dialog, 2, 2, QStringLiteral("a title that makes the list longer than the limit"));
-      AnswerMessageBox(shown);
-      Click(dialog, "Button1");
-    });
-    bool accepted = false;
-    {
-      TFileSizeLimit limit(folderIsAFile ? RLIM_INFINITY : static_cast<rlim_t>(old.size()));
-      accepted = EditDayList(nullptr, TDayListKind::Holiday, list, file);
-    }
-    QVERIFY(accepted);
-    QVERIFY2(shown.contains(reason), qPrintable(shown));
-    QCOMPARE(Texts(list), (QStringList{"0101old", QStringLiteral("0202a title that makes the list longer than the limit")}));
-    if (!folderIsAFile) {
-      QCOMPARE(FileBytes(file), old);
-      for (const auto& entry : fs::directory_iterator(file.parent_path()))
-        QVERIFY2(!entry.path().filename().string().starts_with(".holiday-full.txt"), "temporary left behind");
-    }
+    const std::optional<DayList> edited = EditDayList(nullptr, TDayListKind::Schedule, handMade);
+    QCOMPARE(edited.has_value(), accepted);
+    if (accepted) QCOMPARE(Texts(*edited), (QStringList{"0101a", "0303m", "0505", "1231z"}));
   }
 
   void rowsCutAtCp932Bytes_data() {
@@ -301,14 +227,26 @@ class DayEditTest : public QObject {
     QTest::addColumn<QString>("month");
     QTest::addColumn<QString>("day");
     QTest::addColumn<QString>("title");
-    QTest::newRow("entry") << QStringLiteral("0105元日") << "01" << "05" << QStringLiteral("元日");
-    QTest::newRow("leading space kept") << QStringLiteral("0101 新年") << "01" << "01" << QStringLiteral(" 新年");
-    QTest::newRow("key alone") << "0505" << "05" << "05" << "";
-    QTest::newRow("short line") << "12" << "12" << "" << "";
-    QTest::newRow("empty line") << "" << "" << "" << "";
-    QTest::newRow("kanji split by bytes") << QStringLiteral("元日") << QStringLiteral("元") << QStringLiteral("日") << "";
+    QTest::newRow("entry") << QStringLiteral("0105元日") << "01"
+                           << "05" << QStringLiteral("元日");
+    QTest::newRow("leading space kept") << QStringLiteral("0101 新年") << "01"
+                                        << "01" << QStringLiteral(" 新年");
+    QTest::newRow("key alone") << "0505"
+                               << "05"
+                               << "05"
+                               << "";
+    QTest::newRow("short line") << "12"
+                                << "12"
+                                << ""
+                                << "";
+    QTest::newRow("empty line") << ""
+                                << ""
+                                << ""
+                                << "";
+    QTest::newRow("kanji split by bytes")
+        << QStringLiteral("元日") << QStringLiteral("元") << QStringLiteral("日") << "";
     QTest::newRow("cut through a kanji") << QStringLiteral("1元") << QStringLiteral("1\uFFFD")
-                                        << QStringLiteral("\uFF73") << "";  // a lone B3 is a half-width katakana
+                                         << QStringLiteral("\uFF73") << "";  // a lone B3 is a half-width katakana
   }
   void rowsCutAtCp932Bytes() {
     QFETCH(QString, line);
@@ -323,15 +261,15 @@ class DayEditTest : public QObject {
 
   void rowsDrawnAtTheirColumns() {
     TdlgDayEdit dialog(TDayListKind::Holiday, Lines({"1111|||"}));
-    QListWidget& list = *Find<QListWidget>(dialog, "ListBox1");
+    QListWidget& list = *Find<QListWidget>(dialog, "lines");
     const QImage row = DrawnRow(list, 0, false);
-    QVERIFY(Inked(row, 12, 24, Qt::white));    // month, ending at 24
-    QVERIFY(!Inked(row, 24, 26, Qt::white));   // the gap before "月"
-    QVERIFY(Inked(row, 26, 38, Qt::white));    // "月"
-    QVERIFY(Inked(row, 46, 58, Qt::white));    // day, ending at 58
-    QVERIFY(!Inked(row, 58, 60, Qt::white));   // the gap before "日"
-    QVERIFY(!Inked(row, 84, 92, Qt::white));   // nothing before the title
-    QVERIFY(Inked(row, 92, 104, Qt::white));   // the title
+    QVERIFY(Inked(row, 12, 24, Qt::white));   // month, ending at 24
+    QVERIFY(!Inked(row, 24, 26, Qt::white));  // the gap before "月"
+    QVERIFY(Inked(row, 26, 38, Qt::white));   // "月"
+    QVERIFY(Inked(row, 46, 58, Qt::white));   // day, ending at 58
+    QVERIFY(!Inked(row, 58, 60, Qt::white));  // the gap before "日"
+    QVERIFY(!Inked(row, 84, 92, Qt::white));  // nothing before the title
+    QVERIFY(Inked(row, 92, 104, Qt::white));  // the title
     const QImage selected = DrawnRow(list, 0, true);
     QCOMPARE(selected.pixelColor(0, 0), QColor(Qt::blue));
     QVERIFY(!Inked(selected, 84, 92, Qt::blue));
@@ -340,7 +278,7 @@ class DayEditTest : public QObject {
   void everyControlHasAnAccessibleName() {
     TdlgDayEdit dialog(TDayListKind::Holiday, Lines({"0105元日"}));
     VerifyNamedControlsAreAccessible(dialog);
-    QListWidget* list = Find<QListWidget>(dialog, "ListBox1");
+    QListWidget* list = Find<QListWidget>(dialog, "lines");
     QCOMPARE(list->item(0)->data(Qt::AccessibleTextRole).toString(), QStringLiteral("01月05日 元日"));
   }
 };

@@ -23,8 +23,10 @@ class DialogsTest : public QObject {
   Q_OBJECT
 
  private:
-  static QLineEdit* QualityField(TdlgJpeg& dialog) { return dialog.findChild<QLineEdit*>(QStringLiteral("edtQuality")); }
-  static QComboBox* Levels(TdlgJpeg& dialog) { return dialog.findChild<QComboBox*>(QStringLiteral("cmbQuality")); }
+  static QLineEdit* QualityField(TdlgJpeg& dialog) {
+    return dialog.findChild<QLineEdit*>(QStringLiteral("qualityField"));
+  }
+  static QComboBox* Levels(TdlgJpeg& dialog) { return dialog.findChild<QComboBox*>(QStringLiteral("qualityLevels")); }
 
  private slots:
   void jpegDialogOpensAtStandard() {
@@ -60,15 +62,33 @@ class DialogsTest : public QObject {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("settled");
     QTest::addColumn<QString>("level");
-    QTest::newRow("1 lowest") << "1" << "1" << "低画質(高圧縮率)";
-    QTest::newRow("2 standard") << "2" << "2" << "標準";
-    QTest::newRow("5 high") << "5" << "5" << "高画質";
-    QTest::newRow("7 highest") << "7" << "7" << "最高画質(低圧縮率)";
-    QTest::newRow("0 keeps the level") << "0" << "0" << "標準";
-    QTest::newRow("30 wraps to 4") << "30" << "4" << "高画質";
-    QTest::newRow("-1 wraps to 24") << "-1" << "24" << "標準";
-    QTest::newRow("26 wraps to 0") << "26" << "0" << "低画質(高圧縮率)";
-    QTest::newRow("15 stays") << "15" << "15" << "標準";
+    QTest::newRow("1 lowest") << "1"
+                              << "1"
+                              << "低画質(高圧縮率)";
+    QTest::newRow("2 standard") << "2"
+                                << "2"
+                                << "標準";
+    QTest::newRow("5 high") << "5"
+                            << "5"
+                            << "高画質";
+    QTest::newRow("7 highest") << "7"
+                               << "7"
+                               << "最高画質(低圧縮率)";
+    QTest::newRow("0 keeps the level") << "0"
+                                       << "0"
+                                       << "標準";
+    QTest::newRow("30 wraps to 4") << "30"
+                                   << "4"
+                                   << "高画質";
+    QTest::newRow("-1 wraps to 24") << "-1"
+                                    << "24"
+                                    << "標準";
+    QTest::newRow("26 wraps to 0") << "26"
+                                   << "0"
+                                   << "低画質(高圧縮率)";
+    QTest::newRow("15 stays") << "15"
+                              << "15"
+                              << "標準";
   }
   void typedQualitySettles() {
     QFETCH(QString, typed);
@@ -168,7 +188,10 @@ class DialogsTest : public QObject {
     qputenv("DISPLAY", ":9");
     QVERIFY(HasDisplay());
     for (int i = 0; i < 3; ++i)
-      if (saved[i].isNull()) qunsetenv(names[i]); else qputenv(names[i], saved[i]);
+      if (saved[i].isNull())
+        qunsetenv(names[i]);
+      else
+        qputenv(names[i], saved[i]);
     QVERIFY(QString::fromUtf8(kNoDisplayMessage).contains(QLatin1String("--render")));
   }
 };

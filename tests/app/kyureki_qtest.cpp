@@ -22,8 +22,8 @@ namespace {
 
 // The user types `day` into the day field and picks `name` from the list.
 void Choose(QWidget& dialog, const QString& day, int name) {
-  Find<TDragEdit>(dialog, "DragEdit1")->setText(day);
-  QComboBox* names = Find<QComboBox>(dialog, "ComboBox1");
+  Find<TDragEdit>(dialog, "dayField")->setText(day);
+  QComboBox* names = Find<QComboBox>(dialog, "rokuyoList");
   names->setCurrentIndex(name);
   emit names->activated(name);
 }
@@ -32,7 +32,7 @@ QList<int> Values(const Kyureki& table) { return QList<int>(table.begin(), table
 
 QList<int> Rows(QWidget& dialog) {
   QList<int> values;
-  const QListWidget* list = Find<QListWidget>(dialog, "ListBox1");
+  const QListWidget* list = Find<QListWidget>(dialog, "days");
   for (int row = 0; row < list->count(); ++row) values << list->item(row)->text().toInt();
   return values;
 }
@@ -66,8 +66,8 @@ class KyurekiTest : public QObject {
     TdlgKyureki dialog(table);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("旧暦の設定"));
     QCOMPARE(dialog.size(), QSize(272, 216));
-    QCOMPARE(Find<TDragEdit>(dialog, "DragEdit1")->text(), QStringLiteral("1"));
-    QComboBox* names = Find<QComboBox>(dialog, "ComboBox1");
+    QCOMPARE(Find<TDragEdit>(dialog, "dayField")->text(), QStringLiteral("1"));
+    QComboBox* names = Find<QComboBox>(dialog, "rokuyoList");
     QStringList shown;
     for (int i = 0; i < names->count(); ++i) shown << names->itemText(i);
     QCOMPARE(shown, (QStringList{"大安", "赤口", "先勝", "友引", "先負", "仏滅"}));
@@ -104,11 +104,11 @@ class KyurekiTest : public QObject {
     TdlgKyureki dialog(table);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QListWidget* list = Find<QListWidget>(dialog, "ListBox1");
+    QListWidget* list = Find<QListWidget>(dialog, "days");
     list->scrollToItem(list->item(9));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(9)).center());
-    TDragEdit* day = Find<TDragEdit>(dialog, "DragEdit1");
-    QComboBox* names = Find<QComboBox>(dialog, "ComboBox1");
+    TDragEdit* day = Find<TDragEdit>(dialog, "dayField");
+    QComboBox* names = Find<QComboBox>(dialog, "rokuyoList");
     QCOMPARE(day->text(), QStringLiteral("10"));
     QCOMPARE(names->currentText(), QStringLiteral("先勝"));
     QCOMPARE(Values(dialog.Table()), Values(table));
@@ -124,8 +124,8 @@ class KyurekiTest : public QObject {
   void okHandsTheTableBackCancelLeavesIt_data() {
     QTest::addColumn<QString>("close");
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("OK") << "Button1" << true;
-    QTest::newRow("キャンセル") << "Button2" << false;
+    QTest::newRow("OK") << "okButton" << true;
+    QTest::newRow("キャンセル") << "cancelButton" << false;
     QTest::newRow("Esc") << "Escape" << false;
   }
   void okHandsTheTableBackCancelLeavesIt() {
@@ -149,8 +149,8 @@ class KyurekiTest : public QObject {
     using namespace std::chrono;
     TKyureki table = Filled(5);
     WhenModal([](QDialog& dialog) {
-      QTest::mouseClick(Find<QPushButton>(dialog, "btnFromCalendar"), Qt::LeftButton);
-      QTest::mouseClick(Find<QPushButton>(dialog, "Button1"), Qt::LeftButton);
+      QTest::mouseClick(Find<QPushButton>(dialog, "fromCalendarButton"), Qt::LeftButton);
+      QTest::mouseClick(Find<QPushButton>(dialog, "okButton"), Qt::LeftButton);
     });
     QVERIFY(EditKyureki(nullptr, table, 2026y / December));
     QCOMPARE(table[8], 0);
@@ -173,13 +173,13 @@ class KyurekiTest : public QObject {
     std::optional<std::chrono::year_month> month;
     if (year) month = std::chrono::year{year} / std::chrono::January;
     TdlgKyureki dialog(Filled(0), month);
-    QCOMPARE(Find<QPushButton>(dialog, "btnFromCalendar")->isEnabled(), enabled);
+    QCOMPARE(Find<QPushButton>(dialog, "fromCalendarButton")->isEnabled(), enabled);
   }
 
   void everyControlHasAnAccessibleName() {
     TdlgKyureki dialog(Filled(0));
     VerifyNamedControlsAreAccessible(dialog);
-    QListWidget* list = Find<QListWidget>(dialog, "ListBox1");
+    QListWidget* list = Find<QListWidget>(dialog, "days");
     QCOMPARE(list->item(0)->data(Qt::AccessibleTextRole).toString(), QStringLiteral("1日は 大安 です"));
   }
 };

@@ -1,21 +1,33 @@
 // The main window on the offscreen platform: settings in and out, the
 // Draw, Save As, Paste and Copy commands, and the picture limits.
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QClipboard>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <sstream>
-#include <sys/stat.h>
 
 #include "app/Batch.h"
 #include "app/Settings.h"
@@ -25,11 +37,30 @@
 #include "app/windows/PreviewWindow.h"
 #include "components/IniGT.h"
 #include "engine/FileIO.h"
+#include "pictures/PixelMemory.h"
 #include "pictures/QtImage.h"
 #include "tests/support/WindowTestSupport.h"
 
 using namespace koyomaru;
 using namespace koyomaru::testing;
+
+namespace {
+
+// Set by a test: the next anonymous map of a picture's size fails, as it
+// does when memory runs short.
+std::atomic<bool> failNextPictureMap{false};
+
+}  // namespace
+
+// Every mmap of this program comes here first; the picture memory maps its
+// large blocks, so this is where a test makes one fail.
+extern "C" void* mmap(void* address, std::size_t length, int protection, int flags, int fd, off_t offset) noexcept {
+  if ((flags & MAP_ANONYMOUS) && length >= TPixelMemory::kMappedFrom && failNextPictureMap.exchange(false)) {
+    errno = ENOMEM;
+    return MAP_FAILED;
+  }
+  return reinterpret_cast<void*>(::syscall(SYS_mmap, address, length, protection, flags, fd, offset));
+}
 
 namespace {
 
@@ -91,6 +122,44 @@ class MessageBoxRecorder {
   QStringList texts_;
 };
 
+// Adds "month/day title" in the next list editor and presses OK.
+void AddInNextListEditor(int month, int day, const QString& title) {
+  WhenModal([month, day, title](QWidget* modal) {
+    modal->findChild<QComboBox*>(QStringLiteral("monthList"))->setCurrentIndex(month - 1);
+    modal->findChild<QComboBox*>(QStringLiteral("dayList"))->setCurrentIndex(day - 1);
+    modal->findChild<QLineEdit*>(QStringLiteral("titleField"))->setText(title);
+    for (QAbstractButton* button : modal->findChildren<QAbstractButton*>())
+      if (button->text() == QStringLiteral("追加(&A)")) button->click();
+    for (QAbstractButton* button : modal->findChildren<QAbstractButton*>())
+      if (button->text() == QStringLiteral("OK")) button->click();
+  });
+}
+
+// The lines the next list editor shows; it is then cancelled.
+void ReadNextListEditor(QStringList* lines) {
+  WhenModal([lines](QWidget* modal) {
+    auto* list = modal->findChild<QListWidget*>(QStringLiteral("lines"));
+    for (int row = 0; row < list->count(); ++row) *lines << list->item(row)->text();
+    static_cast<QDialog*>(modal)->reject();
+  });
+}
+
+// Lets writes of more than `limit` bytes fail with EFBIG while it lives.
+class TFileSizeLimit {
+ public:
+  explicit TFileSizeLimit(rlim_t limit) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = limit;
+    ::setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~TFileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
+
+ private:
+  rlimit saved_{};
+};
+
 // A folder or a FIFO where a file is expected: even root cannot read it.
 void MakeUnreadable(const std::filesystem::path& path, bool asFolder) {
   if (asFolder)
@@ -111,10 +180,76 @@ class MainWindowTest : public QObject {
     if (!control) qFatal("no control %s", name);
     return control;
   }
-  static void Draw(TForm1& form) { Control<QToolButton>(form, "btnDraw")->click(); }
-  static void ShowPage(TForm1& form, const char* page) {
-    auto* pages = Control<QTabWidget>(form, "PageControl1");
-    pages->setCurrentWidget(Control<QWidget>(form, page));
+  // A button, tool button or check box by the caption the user sees.
+  template <class T = QAbstractButton>
+  static T* Captioned(TForm1& form, const QString& caption) {
+    for (T* control : form.findChildren<T*>())
+      if (control->text() == caption) return control;
+    qFatal("no control captioned %s", qPrintable(caption));
+  }
+  // A menu command by its caption.
+  static QAction* Command(TForm1& form, const QString& caption) {
+    for (QAction* action : form.findChildren<QAction*>())
+      if (action->text() == caption) return action;
+    qFatal("no command %s", qPrintable(caption));
+  }
+  static void Draw(TForm1& form) { Captioned(form, QStringLiteral("描画"))->click(); }
+  static void SaveAs(TForm1& form) { Command(form, QStringLiteral("名前を付けて保存(&A)..."))->trigger(); }
+  static void Paste(TForm1& form) { Command(form, QStringLiteral("イメージの貼り付け(&P)"))->trigger(); }
+  static void Copy(TForm1& form) { Command(form, QStringLiteral("イメージのコピー(&C)"))->trigger(); }
+  static void ShowPage(TForm1& form, const QString& caption) {
+    auto* pages = Control<QTabWidget>(form, "pages");
+    for (int i = 0; i < pages->count(); ++i)
+      if (pages->tabText(i) == caption) pages->setCurrentIndex(i);
+    QCOMPARE(pages->tabText(pages->currentIndex()), caption);
+  }
+
+  static void VerifyPictureIsReported(const QString& picture, const QString& reason) {
+    ScratchFolder folder;
+    MessageBoxRecorder boxes;
+    TForm1 form(folder.Location());
+    form.LoadPicture(WriteGradientBmp(folder, "shown.bmp", 30, 20));
+    const TBitmap shown = form.WorkingImage().Bitmap();
+    form.LoadPicture(picture);
+    QCOMPARE(boxes.Texts().size(), 1);
+    QVERIFY2(boxes.Texts().first().contains(reason), qPrintable(boxes.Texts().first()));
+    QCOMPARE(form.WorkingImage().Bitmap(), shown);
+    // The same through 背景...: the file dialog picks it.
+    WhenModal([picture](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      QVERIFY(dialog);
+      dialog->selectFile(picture);
+      // As typed and confirmed: the dialog's own check would open a folder
+      // instead, and cannot see behind a locked one.
+      dialog->QDialog::accept();
+    });
+    Command(form, QStringLiteral("背景画像を開く(&O)..."))->trigger();
+    QTRY_COMPARE(boxes.Texts().size(), 2);
+    QVERIFY2(boxes.Texts().last().contains(reason), qPrintable(boxes.Texts().last()));
+    QCOMPARE(form.WorkingImage().Bitmap(), shown);
+  }
+
+  static void RunAsNobody(const std::filesystem::path& picture, const QString& reason) {
+    // The folders on the way to the picture and this program must let the
+    // user through.
+    for (std::filesystem::path p = picture.parent_path().parent_path(); p != p.root_path(); p = p.parent_path())
+      std::filesystem::permissions(p, std::filesystem::perms::others_exec, std::filesystem::perm_options::add);
+    QProcess subject;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KOYOMARU_LOCKED_PICTURE"), QString::fromStdString(picture.string()));
+    env.insert(QStringLiteral("KOYOMARU_LOCKED_REASON"), reason);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("TMPDIR"), QStringLiteral("/tmp"));
+    subject.setProcessEnvironment(env);
+    subject.setProcessChannelMode(QProcess::MergedChannels);
+    subject.start(QStringLiteral("runuser"),
+                  {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
+                   QCoreApplication::applicationFilePath(), QStringLiteral("lockedPictureSubject")});
+    if (!subject.waitForStarted()) QSKIP("runuser is not at hand: a locked folder proves nothing to root");
+    QVERIFY(subject.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(subject.readAll());
+    QVERIFY2(subject.exitStatus() == QProcess::NormalExit && subject.exitCode() == 0, qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("PASS   : MainWindowTest::lockedPictureSubject()")), qPrintable(output));
   }
 
  private slots:
@@ -122,15 +257,19 @@ class MainWindowTest : public QObject {
     ScratchFolder folder;
     TForm1 form(folder.Location());
     QCOMPARE(form.CurrentSettings(), TSettings::Defaults(LocalToday()));
-    QVERIFY(Control<QCheckBox>(form, "chkAutoRokuyo")->isChecked());
-    QVERIFY(Control<QCheckBox>(form, "chkNationalHolidays")->isChecked());
-    QCOMPARE(Control<QTabWidget>(form, "PageControl1")->currentIndex(), 0);
-    QCOMPARE(Control<QTabWidget>(form, "PageControl1")->count(), 5);
-    QCOMPARE(Control<QComboBox>(form, "cmbDayNum")->count(), 7);
-    QCOMPARE(Control<QComboBox>(form, "cmbMonthNum")->itemText(6), QStringLiteral("全角ギリシャ(ＭＣＭⅩⅥ)"));
-    QCOMPARE(Control<QWidget>(form, "Edit1")->parentWidget()->objectName(), QStringLiteral("updLeft"));
-    QVERIFY(!Control<QToolButton>(form, "btnSave")->isEnabled());
-    QVERIFY(!Control<QToolButton>(form, "btnCopy")->isEnabled());
+    QVERIFY(Captioned(form, QStringLiteral("六曜を暦から求める(&A)"))->isChecked());
+    QVERIFY(Captioned(form, QStringLiteral("国民の祝日を表示する(&J)"))->isChecked());
+    QCOMPARE(Control<QTabWidget>(form, "pages")->currentIndex(), 0);
+    QCOMPARE(Control<QTabWidget>(form, "pages")->count(), 5);
+    QCOMPARE(Control<QComboBox>(form, "dayNumerals")->count(), 7);
+    QCOMPARE(Control<QComboBox>(form, "monthNumerals")->itemText(6), QStringLiteral("全角ギリシャ(ＭＣＭⅩⅥ)"));
+    // Ranges come from the settings table.
+    QCOMPARE(Control<QSpinBox>(form, "columnGap")->maximum(), kSpaceMax);
+    QCOMPARE(Control<QSpinBox>(form, "memoShadowY")->minimum(), -kOffsetMax);
+    QCOMPARE(Control<QSpinBox>(form, "calendarLeft")->maximum(), kPositionMax);
+    QVERIFY(!Captioned(form, QStringLiteral("保存..."))->isEnabled());
+    QVERIFY(!Captioned(form, QStringLiteral("コピー"))->isEnabled());
+    QVERIFY(!Command(form, QStringLiteral("名前を付けて保存(&A)..."))->isEnabled());
     QCOMPARE(form.Preview().windowTitle(), QStringLiteral("プレビュー"));
     QCOMPARE(form.Preview().pos(), QPoint(0, 48));  // 64 - 128 is pulled to 0
   }
@@ -178,11 +317,11 @@ class MainWindowTest : public QObject {
     {
       TForm1 form(folder.Location());
       QCOMPARE(form.CurrentSettings(), s);
-      QVERIFY(!Control<QWidget>(form, "pnlUseToday")->isEnabled());
-      QVERIFY(!Control<QWidget>(form, "pnlShadow")->isEnabled());
-      QVERIFY(!Control<QWidget>(form, "PanelEx1")->isEnabled());
-      QVERIFY(Control<QWidget>(form, "btnEditSchedule")->isEnabled());
-      QCOMPARE(Control<QComboBox>(form, "cmbMemo")->currentText(), QStringLiteral("abc"));
+      QVERIFY(!Control<QWidget>(form, "yearField")->isEnabled());
+      QVERIFY(!Control<QWidget>(form, "calendarShadowX")->isEnabled());
+      QVERIFY(!Captioned(form, QStringLiteral("休日の編集(&K)"))->isEnabled());
+      QVERIFY(Captioned(form, QStringLiteral("予定の編集(&Y)"))->isEnabled());
+      QCOMPARE(Control<QComboBox>(form, "memoText")->currentText(), QStringLiteral("abc"));
       QVERIFY(form.close());
     }
     QCOMPARE(ReadIni(folder), s);
@@ -191,16 +330,16 @@ class MainWindowTest : public QObject {
   void groupBoxesEnableTheirPanels() {
     ScratchFolder folder;
     TForm1 form(folder.Location());
-    auto* autoRokuyo = Control<QCheckBox>(form, "chkAutoRokuyo");
-    auto* nationalHolidays = Control<QCheckBox>(form, "chkNationalHolidays");
+    auto* autoRokuyo = Captioned(form, QStringLiteral("六曜を暦から求める(&A)"));
+    auto* nationalHolidays = Captioned(form, QStringLiteral("国民の祝日を表示する(&J)"));
     QVERIFY(autoRokuyo->isEnabled());
     QVERIFY(nationalHolidays->isEnabled());
-    Control<QCheckBox>(form, "chkRokuyo")->click();
+    Captioned(form, QStringLiteral("六曜を付加する(&R)"))->click();
     QVERIFY(!autoRokuyo->isEnabled());
-    Control<QCheckBox>(form, "chkHoliday")->click();
+    Captioned(form, QStringLiteral("休日を表示する(&H)"))->click();
     QVERIFY(!nationalHolidays->isEnabled());
-    QVERIFY(Control<QCheckBox>(form, "chkName")->isEnabled());
-    Control<QCheckBox>(form, "chkHoliday")->click();
+    QVERIFY(Captioned(form, QStringLiteral("予定を表示する(&S)"))->isEnabled());
+    Captioned(form, QStringLiteral("休日を表示する(&H)"))->click();
     QVERIFY(nationalHolidays->isEnabled());
     QVERIFY(nationalHolidays->isChecked());  // its own state survives
   }
@@ -211,7 +350,7 @@ class MainWindowTest : public QObject {
     form.show();
     QString text;
     AnswerMessageBox(QMessageBox::Ok, &text);
-    Control<QLineEdit>(form, "edtYear")->setText(QStringLiteral("10000"));
+    Control<QLineEdit>(form, "yearField")->setText(QStringLiteral("10000"));
     QCOMPARE(text, QString::fromUtf8(kDateErrorText));
     text.clear();
     AnswerMessageBox(QMessageBox::Ok, &text);
@@ -219,7 +358,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(text, QString::fromUtf8(kDateErrorText));
     QVERIFY(form.isVisible());
     QVERIFY(!std::filesystem::exists(folder.Location().IniFile));
-    Control<QLineEdit>(form, "edtYear")->setText(QStringLiteral("2001"));
+    Control<QLineEdit>(form, "yearField")->setText(QStringLiteral("2001"));
     QVERIFY(form.close());
     QCOMPARE(ReadIni(folder).Year, 2001);
   }
@@ -247,15 +386,15 @@ class MainWindowTest : public QObject {
     WriteIni(folder, start);
     {
       TForm1 form(folder.Location());
-      Control<QSpinBox>(form, "updLeft")->setValue(30);
-      Control<QCheckBox>(form, "chkRokuyo")->setChecked(rokuyo);
-      Control<QCheckBox>(form, "chkAutoRokuyo")->setChecked(autoRokuyo);
-      Control<QCheckBox>(form, "chkNationalHolidays")->setChecked(nationalHolidays);
+      Control<QSpinBox>(form, "calendarLeft")->setValue(30);
+      Captioned(form, QStringLiteral("六曜を付加する(&R)"))->setChecked(rokuyo);
+      Captioned(form, QStringLiteral("六曜を暦から求める(&A)"))->setChecked(autoRokuyo);
+      Captioned(form, QStringLiteral("国民の祝日を表示する(&J)"))->setChecked(nationalHolidays);
       form.LoadPicture(picture);
       Draw(form);
       QVERIFY(form.Preview().Picture() != form.WorkingImage().Bitmap());
       AnswerSaveDialog(saved, TSavePictureDialog::kBmp);
-      form.actSaveAsExecute();
+      SaveAs(form);
       QVERIFY(form.close());
     }
     const QString rendered = folder.File("rendered.bmp");
@@ -293,7 +432,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(boxes.Texts().size(), 1);
         QVERIFY2(boxes.Texts().first().contains(fileName), qPrintable(boxes.Texts().first()));
         QCOMPARE(form.CurrentSettings(), TSettings::Defaults(LocalToday()));
-        // The recent-files menu saves into the settings file when it goes.
+        // The recent files are kept with the settings when the window closes.
         form.LoadPicture(WriteGradientBmp(folder, "p.bmp", 30, 20));
         QVERIFY(form.close());
       }
@@ -314,17 +453,22 @@ class MainWindowTest : public QObject {
     Draw(form);
     QCOMPARE(text, QStringLiteral("背景がありません"));
     QCOMPARE(title, QStringLiteral("情報"));
+    // Save As is greyed out without a picture; the command, reached all the
+    // same, says why it cannot save.
+    QAction* saveAs = Command(form, QStringLiteral("名前を付けて保存(&A)..."));
+    QVERIFY(!saveAs->isEnabled());
+    saveAs->setEnabled(true);
     AnswerMessageBox(QMessageBox::Ok, &text, &title);
-    form.actSaveAsExecute();
+    saveAs->trigger();
     QCOMPARE(text, QStringLiteral("画像がありません"));
     QCOMPARE(title, QStringLiteral("警告"));
 
     form.LoadPicture(WriteGradientBmp(folder, "p.bmp", 40, 30));
-    ShowPage(form, "tbsMemo");
+    ShowPage(form, QStringLiteral("メモ"));
     AnswerMessageBox(QMessageBox::Ok, &text);
     Draw(form);
     QCOMPARE(text, QStringLiteral("メモがありません"));
-    QCOMPARE(Control<QComboBox>(form, "cmbMemo")->count(), 0);
+    QCOMPARE(Control<QComboBox>(form, "memoText")->count(), 0);
     QCOMPARE(form.Preview().Picture(), form.WorkingImage().Bitmap());
   }
 
@@ -332,8 +476,8 @@ class MainWindowTest : public QObject {
     ScratchFolder folder;
     TForm1 form(folder.Location());
     form.LoadPicture(WriteGradientBmp(folder, "p.bmp", 120, 60));
-    ShowPage(form, "tbsMemo");
-    auto* memo = Control<QComboBox>(form, "cmbMemo");
+    ShowPage(form, QStringLiteral("メモ"));
+    auto* memo = Control<QComboBox>(form, "memoText");
     for (const char* text : {"abc", "xyz", "ABC"}) {
       memo->setEditText(QString::fromUtf8(text));
       Draw(form);
@@ -363,13 +507,13 @@ class MainWindowTest : public QObject {
     const TBitmap calendar = form.Preview().Picture();
     Draw(form);
     QCOMPARE(form.Preview().Picture(), calendar);  // each Draw starts from the working image
-    Control<QToolButton>(form, "btnClear")->click();
+    Captioned(form, QStringLiteral("消去"))->click();
     QCOMPARE(form.Preview().Picture(), background);
     Draw(form);
-    Control<QToolButton>(form, "btnRenewal")->click();
+    Captioned(form, QStringLiteral("更新"))->click();
     QCOMPARE(form.WorkingImage().Bitmap(), calendar);
-    ShowPage(form, "tbsMemo");
-    Control<QComboBox>(form, "cmbMemo")->setEditText(QStringLiteral("memo"));
+    ShowPage(form, QStringLiteral("メモ"));
+    Control<QComboBox>(form, "memoText")->setEditText(QStringLiteral("memo"));
     Draw(form);
     // The memo lands on the renewed calendar: the calendar's pixels outside
     // the memo line stay.
@@ -400,7 +544,7 @@ class MainWindowTest : public QObject {
       // The save dialog's answer runs first; the options dialog comes next.
       QTimer::singleShot(50, [] { AcceptJpegOptions(); });
     }
-    form.actSaveAsExecute();
+    SaveAs(form);
     QVERIFY2(QFileInfo::exists(folder.File(written.toStdString())), qPrintable(written));
     QCOMPARE(form.Preview().windowTitle(), written + QStringLiteral(" - プレビュー"));
   }
@@ -415,7 +559,7 @@ class MainWindowTest : public QObject {
     QString text, title;
     AnswerSaveDialog(target, TSavePictureDialog::kBmp);
     QTimer::singleShot(50, [&] { AnswerMessageBox(QMessageBox::Cancel, &text, &title); });
-    form.actSaveAsExecute();
+    SaveAs(form);
     QCOMPARE(title, QStringLiteral("警告"));
     QVERIFY(text.startsWith(target));
     QVERIFY(text.contains(QStringLiteral("このファイルはすでに存在します。")));
@@ -432,7 +576,7 @@ class MainWindowTest : public QObject {
     const TBitmap before = form.WorkingImage().Bitmap();
     AnswerSaveDialog(folder.File("out.jpg"), TSavePictureDialog::kJpeg);
     QTimer::singleShot(50, [] { AcceptJpegOptions(); });
-    form.actSaveAsExecute();
+    SaveAs(form);
     QVERIFY(QFileInfo::exists(folder.File("out.jpg")));
     QVERIFY(form.WorkingImage().Bitmap() != before);  // now the decoded JPEG
     QCOMPARE(form.Preview().Picture(), form.WorkingImage().Bitmap());
@@ -442,7 +586,7 @@ class MainWindowTest : public QObject {
     ScratchFolder folder;
     TForm1 form(folder.Location());
     QGuiApplication::clipboard()->clear();
-    form.actPasteExecute();  // nothing to paste: nothing changes
+    Paste(form);  // nothing to paste: nothing changes
     QVERIFY(form.WorkingImage().Empty());
     QCOMPARE(form.Preview().windowTitle(), QStringLiteral("プレビュー"));
 
@@ -450,18 +594,19 @@ class MainWindowTest : public QObject {
     indexed.setColorTable({qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 0, 255)});
     indexed.fill(2);
     QGuiApplication::clipboard()->setImage(indexed);
-    form.actPasteExecute();
+    Paste(form);
     QCOMPARE(form.WorkingImage().Width(), 30);
     QCOMPARE(form.WorkingImage().Bitmap().PixelColor(5, 5), RGBColor(0, 0, 255));
     QCOMPARE(form.Preview().windowTitle(), QStringLiteral("クリップボード - プレビュー"));
 
     form.LoadPicture(WriteGradientBmp(folder, "p.bmp", 300, 200));
     Draw(form);
-    form.actCopyExecute();
+    Copy(form);
     const QImage copied = QGuiApplication::clipboard()->image();
     QCOMPARE(copied.size(), QSize(300, 200));
     // The copy holds the drawing even though it was not renewed.
-    QCOMPARE(copied.convertToFormat(QImage::Format_RGB888), BitmapView(form.Preview().Picture()).convertToFormat(QImage::Format_RGB888));
+    QCOMPARE(copied.convertToFormat(QImage::Format_RGB888),
+             BitmapView(form.Preview().Picture()).convertToFormat(QImage::Format_RGB888));
     QVERIFY(form.Preview().Picture() != form.WorkingImage().Bitmap());
   }
 
@@ -472,13 +617,13 @@ class MainWindowTest : public QObject {
     s.MemoTop = 250;
     WriteIni(folder, s);
     TForm1 form(folder.Location());
-    QCOMPARE(Control<QSpinBox>(form, "updLeft")->value(), 400);
+    QCOMPARE(Control<QSpinBox>(form, "calendarLeft")->value(), 400);
     form.LoadPicture(WriteGradientBmp(folder, "p.bmp", 300, 200));
-    QCOMPARE(Control<QSpinBox>(form, "updLeft")->maximum(), 300);
-    QCOMPARE(Control<QSpinBox>(form, "updMemoLeft")->maximum(), 300);
-    QCOMPARE(Control<QSpinBox>(form, "updTop")->maximum(), 200);
-    QCOMPARE(Control<QSpinBox>(form, "updLeft")->value(), 300);
-    QCOMPARE(Control<QSpinBox>(form, "updMemoTop")->value(), 200);
+    QCOMPARE(Control<QSpinBox>(form, "calendarLeft")->maximum(), 300);
+    QCOMPARE(Control<QSpinBox>(form, "memoLeft")->maximum(), 300);
+    QCOMPARE(Control<QSpinBox>(form, "calendarTop")->maximum(), 200);
+    QCOMPARE(Control<QSpinBox>(form, "calendarLeft")->value(), 300);
+    QCOMPARE(Control<QSpinBox>(form, "memoTop")->value(), 200);
     QCOMPARE(form.Preview().size(), QSize(300, 200));
     QCOMPARE(form.Preview().maximumSize(), QSize(300, 200));
     QCOMPARE(form.Preview().windowTitle(), QStringLiteral("p.bmp - プレビュー"));
@@ -499,7 +644,10 @@ class MainWindowTest : public QObject {
     QVERIFY(!text.isEmpty());
     QCOMPARE(form.WorkingImage().Bitmap(), before);
     QCOMPARE(form.Preview().windowTitle(), QStringLiteral("good.bmp - プレビュー"));
-    form.LoadPicture(folder.File("missing.bmp"));  // nothing happens, no message
+    text.clear();
+    AnswerMessageBox(QMessageBox::Ok, &text);
+    form.LoadPicture(folder.File("missing.bmp"));  // started with a file that is not there
+    QVERIFY2(text.contains(QStringLiteral("no such file")), qPrintable(text));
     QCOMPARE(form.WorkingImage().Bitmap(), before);
   }
 
@@ -511,29 +659,32 @@ class MainWindowTest : public QObject {
       TForm1 form(folder.Location());
       form.LoadPicture(first);
       form.LoadPicture(second);
-      auto* file = Control<QMenu>(form, "mnuFile");
+      auto* file = Control<QMenu>(form, "fileMenu");
       const QList<QAction*> items = file->actions();
-      const int separator = static_cast<int>(items.indexOf(Control<QAction>(form, "N2")));
+      const int separator = static_cast<int>(items.indexOf(Control<QAction>(form, "recentFilesSeparator")));
       QVERIFY(items.value(separator + 1)->text().endsWith(second));
       QAction* older = items.value(separator + 2);
       QVERIFY(older->text().endsWith(first));
-      QVERIFY(items.last() == Control<QAction>(form, "mnuExit"));
+      QVERIFY(items.last() == Command(form, QStringLiteral("終了(&X)")));
       older->trigger();
       QCOMPARE(form.WorkingImage().Width(), 30);
       QVERIFY(form.close());
     }
     TForm1 again(folder.Location());
-    const QList<QAction*> items = Control<QMenu>(again, "mnuFile")->actions();
-    const int separator = static_cast<int>(items.indexOf(Control<QAction>(again, "N2")));
+    const QList<QAction*> items = Control<QMenu>(again, "fileMenu")->actions();
+    const int separator = static_cast<int>(items.indexOf(Control<QAction>(again, "recentFilesSeparator")));
     QVERIFY(items.value(separator + 1)->text().endsWith(first));
   }
 
   void editorButtonsOpenTheirEditors_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("dialogClass");
-    QTest::newRow("rokuyo table") << "btnKyureki" << "koyomaru::TdlgKyureki";
-    QTest::newRow("holidays") << "btnEditHoliday" << "koyomaru::TdlgDayEdit";
-    QTest::newRow("schedules") << "btnEditSchedule" << "koyomaru::TdlgDayEdit";
+    QTest::newRow("rokuyo table") << "設定(&E)"
+                                  << "koyomaru::TdlgKyureki";
+    QTest::newRow("holidays") << "休日の編集(&K)"
+                              << "koyomaru::TdlgDayEdit";
+    QTest::newRow("schedules") << "予定の編集(&Y)"
+                               << "koyomaru::TdlgDayEdit";
   }
   void editorButtonsOpenTheirEditors() {
     QFETCH(QString, button);
@@ -546,7 +697,7 @@ class MainWindowTest : public QObject {
       opened = QString::fromLatin1(modal->metaObject()->className());
       static_cast<QDialog*>(modal)->reject();
     });
-    Control<QPushButton>(form, button.toLatin1().constData())->click();
+    Captioned(form, button)->click();
     QCOMPARE(opened, dialogClass);
     QCOMPARE(form.CurrentSettings(), before);  // cancelled: nothing changes
   }
@@ -564,16 +715,18 @@ class MainWindowTest : public QObject {
       for (QLabel* label : form.findChildren<QLabel*>()) labelled = labelled || label->buddy() == field;
       QVERIFY2(labelled, qPrintable(field->objectName()));
     }
-    auto* week = Control<QWidget>(form, "pnlWeekColor");
+    auto* week = Control<QWidget>(form, "weekdayColor");
     QCOMPARE(week->accessibleName(), QStringLiteral("平日:"));
     QCOMPARE(week->accessibleDescription(), QStringLiteral("#ffffff"));
-    QCOMPARE(Control<QWidget>(form, "pnlSaturdayColor")->accessibleDescription(), QStringLiteral("#000080"));
-    QCOMPARE(Control<QToolButton>(form, "btnBack")->text(), QStringLiteral("背景..."));
+    QCOMPARE(Control<QWidget>(form, "saturdayColor")->accessibleDescription(), QStringLiteral("#000080"));
+    QCOMPARE(Control<QToolButton>(form, "openButton")->text(), QStringLiteral("背景..."));
+    QVERIFY(Control<QToolButton>(form, "openButton")->defaultAction() ==
+            Command(form, QStringLiteral("背景画像を開く(&O)...")));
     QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(week);
     QCOMPARE(panel->role(), QAccessible::Button);
     QCOMPARE(panel->text(QAccessible::Name), QStringLiteral("平日:"));
     QCOMPARE(panel->text(QAccessible::Description), QStringLiteral("#ffffff"));
-    QAccessibleInterface* year = QAccessible::queryAccessibleInterface(Control<QWidget>(form, "edtYear"));
+    QAccessibleInterface* year = QAccessible::queryAccessibleInterface(Control<QWidget>(form, "yearField"));
     QCOMPARE(year->text(QAccessible::Name), QStringLiteral("年:"));
     // Pressing the panel opens the colour dialog; its answer sets the colour.
     WhenModal([](QWidget* modal) {
@@ -585,6 +738,140 @@ class MainWindowTest : public QObject {
     panel->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QCOMPARE(week->accessibleDescription(), QStringLiteral("#123456"));
     QCOMPARE(form.CurrentSettings().WeekColor, RGBColor(0x12, 0x34, 0x56));
+  }
+
+  // A first start: the configuration folder does not exist yet.  OK in a
+  // list editor makes it and keeps the list, in the file's CP932 lines.
+  void firstStartKeepsEditedLists_data() {
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("holidays") << "休日の編集(&K)"
+                              << "holiday.txt";
+    QTest::newRow("schedules") << "予定の編集(&Y)"
+                               << "schedule.txt";
+  }
+  void firstStartKeepsEditedLists() {
+    QFETCH(QString, editor);
+    QFETCH(QString, fileName);
+    ScratchFolder scratch;
+    const std::filesystem::path config = scratch.Path() / "config" / "koyomaru";
+    const TSettingsLocation fresh{config / "koyomaru.ini", config};
+    MessageBoxRecorder boxes;
+    TForm1 form(fresh);
+    AddInNextListEditor(1, 5, QStringLiteral("元日"));
+    Captioned(form, editor)->click();
+    QCOMPARE(boxes.Texts(), QStringList{});
+    QCOMPARE(FileBytes(QString::fromStdString((config / fileName.toStdString()).string())),
+             std::string("0105\x8c\xb3\x93\xfa\r\n"));
+  }
+
+  // A list that cannot be written is reported and kept for the session;
+  // the old file stays whole.
+  void unwritableListIsReportedAndKept_data() {
+    QTest::addColumn<bool>("folderIsAFile");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder is a regular file") << true << QString::fromLocal8Bit(std::strerror(ENOTDIR));
+    QTest::newRow("file would grow too large") << false << QString::fromLocal8Bit(std::strerror(EFBIG));
+  }
+  void unwritableListIsReportedAndKept() {
+    QFETCH(bool, folderIsAFile);
+    QFETCH(QString, reason);
+    ScratchFolder scratch;
+    const std::filesystem::path blocker = scratch.Path() / "not-a-folder";
+    WriteFileAtomically(blocker, "x");
+    const std::filesystem::path lists = folderIsAFile ? blocker : scratch.Path();
+    const std::string old = "0101old\r\n";
+    if (!folderIsAFile) WriteFileAtomically(lists / "holiday.txt", old);
+    MessageBoxRecorder boxes;
+    TForm1 form({scratch.Path() / "koyomaru.ini", lists});
+    AddInNextListEditor(2, 2, QStringLiteral("a title that makes the list longer than the limit"));
+    {
+      // Writes beyond the old file's size fail with EFBIG, as on a full
+      // disk; a read-only folder would not stop root.
+      TFileSizeLimit limit(folderIsAFile ? RLIM_INFINITY : static_cast<rlim_t>(old.size()));
+      Captioned(form, QStringLiteral("休日の編集(&K)"))->click();
+    }
+    QCOMPARE(boxes.Texts().size(), 1);
+    QVERIFY2(boxes.Texts().first().contains(reason), qPrintable(boxes.Texts().first()));
+    QStringList shown;
+    ReadNextListEditor(&shown);
+    Captioned(form, QStringLiteral("休日の編集(&K)"))->click();
+    const QString added = QStringLiteral("0202a title that makes the list longer than the limit");
+    QCOMPARE(shown, folderIsAFile ? QStringList{added} : (QStringList{"0101old", added}));
+    if (!folderIsAFile) {
+      QCOMPARE(FileBytes(QString::fromStdString((lists / "holiday.txt").string())), old);
+      for (const auto& entry : std::filesystem::directory_iterator(lists))
+        QVERIFY2(!entry.path().filename().string().starts_with(".holiday.txt"), "temporary left behind");
+    }
+  }
+
+  // With less memory than one more copy of the picture, Draw is given up
+  // with a message; nothing the window holds changes and the session's
+  // settings are still kept at closing.
+  void drawOutOfMemoryChangesNothing() {
+    ScratchFolder folder;
+    {
+      TForm1 form(folder.Location());
+      // Large enough that its pixels are mapped, not taken from the heap.
+      form.LoadPicture(WriteGradientBmp(folder, "large.bmp", 1200, 1200));
+      Draw(form);
+      const TBitmap background = form.WorkingImage().Bitmap();
+      const TBitmap drawn = form.Preview().Picture();
+      Control<QSpinBox>(form, "calendarLeft")->setValue(77);
+      MessageBoxRecorder boxes;
+      failNextPictureMap = true;
+      Draw(form);
+      QVERIFY(!failNextPictureMap);
+      QCOMPARE(boxes.Texts().size(), 1);
+      QVERIFY2(boxes.Texts().first().contains(QStringLiteral("alloc")), qPrintable(boxes.Texts().first()));
+      QCOMPARE(form.WorkingImage().Bitmap(), background);
+      QCOMPARE(form.Preview().Picture(), drawn);
+      QVERIFY(form.close());
+    }
+    QCOMPARE(ReadIni(folder).Left, 77);
+  }
+
+  // A picture that is no readable file gets the reader's message, whether
+  // the program started with it or it came through 背景...; the picture
+  // shown stays.
+  void unreadablePictureIsReported_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("fifo") << "fifo"
+                          << "not a regular file";
+    QTest::newRow("folder") << "folder"
+                            << "is a folder";
+    QTest::newRow("file in a folder without permission") << "locked" << QString::fromLocal8Bit(std::strerror(EACCES));
+  }
+  void unreadablePictureIsReported() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    ScratchFolder folder;
+    const std::filesystem::path picture = folder.Path() / "picture.bmp";
+    if (kind == QLatin1String("fifo")) MakeUnreadable(picture, false);
+    if (kind == QLatin1String("folder")) MakeUnreadable(picture, true);
+    if (kind == QLatin1String("locked")) {
+      const std::filesystem::path locked = folder.Path() / "locked";
+      std::filesystem::create_directory(locked);
+      GradientBitmap(20, 10).SaveToFile(locked / "picture.bmp");
+      std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+      // Root passes any permission: the window must run as another user.
+      if (::geteuid() == 0) {
+        RunAsNobody(locked / "picture.bmp", reason);
+        return;
+      }
+      VerifyPictureIsReported(QString::fromStdString((locked / "picture.bmp").string()), reason);
+      return;
+    }
+    VerifyPictureIsReported(QString::fromStdString(picture.string()), reason);
+  }
+
+  // The window's side of the locked-folder case, started by the test above
+  // as an unprivileged user.
+  void lockedPictureSubject() {
+    const QString picture = qEnvironmentVariable("KOYOMARU_LOCKED_PICTURE");
+    if (picture.isEmpty()) QSKIP("run by unreadablePictureIsReported as an unprivileged user");
+    VerifyPictureIsReported(picture, qEnvironmentVariable("KOYOMARU_LOCKED_REASON"));
   }
 };
 

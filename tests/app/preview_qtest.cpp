@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -25,7 +26,11 @@ class PreviewTest : public QObject {
   static int Value(TForm1& form, const char* name) {
     return form.findChild<QSpinBox*>(QString::fromLatin1(name))->value();
   }
-  static QWidget& Image(TfrmCanvas& preview) { return *preview.findChild<QWidget*>(QStringLiteral("Image1")); }
+  static QWidget& Image(TfrmCanvas& preview) {
+    for (QWidget* child : preview.findChildren<QWidget*>())
+      if (child->accessibleName() == QStringLiteral("プレビュー画像")) return *child;
+    qFatal("no preview picture");
+  }
   // What a drop on the window hands over, in the order dropped.
   static void Drop(TfrmCanvas& preview, const QList<QUrl>& urls) { preview.DropFiles(urls); }
 
@@ -41,19 +46,44 @@ class PreviewTest : public QObject {
     QTest::mouseClick(&Image(form.Preview()), Qt::LeftButton, {}, QPoint(120, 45));
     QTest::mouseDClick(&Image(form.Preview()), Qt::LeftButton, {}, QPoint(120, 45));
     QCOMPARE(form.Preview().LastMouseUp(), QPoint(120, 45));
-    for (const char* name : {"updLeft", "updMemoLeft"}) QCOMPARE(Value(form, name), 120);
-    for (const char* name : {"updTop", "updMemoTop"}) QCOMPARE(Value(form, name), 45);
+    for (const char* name : {"calendarLeft", "memoLeft"}) QCOMPARE(Value(form, name), 120);
+    for (const char* name : {"calendarTop", "memoTop"}) QCOMPARE(Value(form, name), 45);
     QVERIFY(form.Preview().Picture() != form.WorkingImage().Bitmap());
 
     // On the memo page the double click draws the memo line.
-    auto* pages = form.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
-    pages->setCurrentWidget(form.findChild<QWidget*>(QStringLiteral("tbsMemo")));
-    auto* memo = form.findChild<QComboBox*>(QStringLiteral("cmbMemo"));
+    auto* pages = form.findChild<QTabWidget*>();
+    pages->setCurrentIndex(pages->count() - 1);
+    QCOMPARE(pages->tabText(pages->currentIndex()), QStringLiteral("メモ"));
+    auto* memo = form.findChild<QComboBox*>(QStringLiteral("memoText"));
     memo->setEditText(QStringLiteral("here"));
     QTest::mouseClick(&Image(form.Preview()), Qt::LeftButton, {}, QPoint(10, 20));
     QTest::mouseDClick(&Image(form.Preview()), Qt::LeftButton, {}, QPoint(10, 20));
     QCOMPARE(memo->count(), 1);
-    QCOMPARE(Value(form, "updMemoTop"), 20);
+    QCOMPARE(Value(form, "memoTop"), 20);
+  }
+
+  // Alone, the preview only tells what the user asked of it.
+  void previewSignalsWhatTheUserAsks() {
+    TfrmCanvas preview;
+    QSignalSpy dropped(&preview, &TfrmCanvas::fileDropped);
+    QSignalSpy doubleClicked(&preview, &TfrmCanvas::pointDoubleClicked);
+    QSignalSpy wanted(&preview, &TfrmCanvas::mainWindowWanted);
+    QSignalSpy closing(&preview, &TfrmCanvas::closeRequested);
+    preview.DropFiles({QUrl(QStringLiteral("https://example.org/a.bmp")), QUrl::fromLocalFile("/p/b.bmp")});
+    QCOMPARE(dropped.count(), 0);  // only a first local file counts
+    preview.DropFiles({QUrl::fromLocalFile("/p/a b.bmp"), QUrl::fromLocalFile("/p/c.bmp")});
+    QCOMPARE(dropped.count(), 1);
+    QCOMPARE(dropped.first().first().toString(), QStringLiteral("/p/a b.bmp"));
+    preview.show();
+    QTest::mouseClick(&preview, Qt::LeftButton, {}, QPoint(7, 9));
+    QTest::mouseDClick(&preview, Qt::LeftButton, {}, QPoint(7, 9));
+    QCOMPARE(doubleClicked.count(), 1);
+    QCOMPARE(doubleClicked.first().first().toPoint(), QPoint(7, 9));
+    QTest::mousePress(&preview, Qt::RightButton, {}, QPoint(5, 5));
+    QCOMPARE(wanted.count(), 1);
+    QVERIFY(!preview.close());
+    QCOMPARE(closing.count(), 1);
+    QVERIFY(preview.isVisible());
   }
 
   void rightButtonBringsTheMainWindowToThePointer() {
@@ -80,6 +110,13 @@ class PreviewTest : public QObject {
     QCOMPARE(form.WorkingImage().Width(), 30);
     QCOMPARE(form.Preview().windowTitle(), QStringLiteral("first.bmp - プレビュー"));
     Drop(form.Preview(), {QUrl(QStringLiteral("https://example.org/a.bmp"))});
+    QCOMPARE(form.WorkingImage().Width(), 30);
+    // Only a file that vanished is passed over: a folder dropped is reported.
+    std::filesystem::create_directory(folder.Path() / "folder.bmp");
+    QString text;
+    AnswerMessageBox(QMessageBox::Ok, &text);
+    Drop(form.Preview(), {QUrl::fromLocalFile(folder.File("folder.bmp"))});
+    QVERIFY2(text.contains(QStringLiteral("is a folder")), qPrintable(text));
     QCOMPARE(form.WorkingImage().Width(), 30);
 
     // Longer than the 255 characters of old: any path the system allows.
@@ -127,7 +164,8 @@ class PreviewTest : public QObject {
     TForm1 form(folder.Location());
     TfrmCanvas& preview = form.Preview();
     preview.show();
-    auto* bar = preview.findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
+    auto* bar = preview.findChild<QProgressBar*>();
+    QCOMPARE(bar->accessibleName(), QStringLiteral("読み込みの進み具合"));
     const TProgressEvent progress = preview.ProgressHandler();
     progress(nullptr, TProgressStage::psStarting, 0, false, TRect{}, {});
     QVERIFY(bar->isVisible());

@@ -9,8 +9,6 @@
 using namespace koyomaru;
 
 Q_DECLARE_METATYPE(Qt::KeyboardModifiers)
-Q_DECLARE_METATYPE(koyomaru::TValueType)
-Q_DECLARE_METATYPE(koyomaru::TFloatFormat)
 
 class DragEditTest : public QObject {
   Q_OBJECT
@@ -41,22 +39,10 @@ class DragEditTest : public QObject {
  private slots:
   void defaults() {
     TDragEdit edit;
-    QCOMPARE(edit.ValueType(), TValueType::Int);
-    QCOMPARE(edit.FloatFormat(), TFloatFormat::ffFixed);
-    QCOMPARE(edit.FloatDigits(), 2);
-    QCOMPARE(edit.FloatPrecision(), 8);
-    QCOMPARE(edit.Increment(), QStringLiteral("1"));
     QCOMPARE(edit.IncStep(), 2);
-    QCOMPARE(edit.MinValue(), QStringLiteral("0"));
-    QCOMPARE(edit.MaxValue(), QStringLiteral("0"));
-    QVERIFY(!edit.RangeLimited());
     QCOMPARE(edit.ButtonWidth(), edit.sizeHint().height() - 3);
-    QCOMPARE(edit.ButtonColor(), clBtnFace);
-    QCOMPARE(edit.ActiveMark(), QStringLiteral("◆"));
-    QCOMPARE(edit.InactiveMark(), QStringLiteral("◇"));
-    QCOMPARE(edit.ActiveColor(), 255);
-    QCOMPARE(edit.InactiveColor(), 0);
     QCOMPARE(edit.Button()->Mark(), QStringLiteral("◇"));
+    QCOMPARE(edit.Button()->MarkColor(), clBlack);
     QVERIFY(!edit.Button()->accessibleName().isEmpty());
   }
 
@@ -76,7 +62,8 @@ class DragEditTest : public QObject {
     QTest::newRow("ctrl as alt") << "2000" << 7 << Qt::KeyboardModifiers(Qt::ControlModifier) << "2300";
     QTest::newRow("shift and alt") << "2000" << 7 << (Qt::ShiftModifier | Qt::AltModifier) << "5000";
     QTest::newRow("empty text starts at 0") << "" << -4 << none << "-2";
-    QTest::newRow("far drag saturates") << "2147483000" << 2000 << (Qt::ShiftModifier | Qt::AltModifier) << "2147483647";
+    QTest::newRow("far drag saturates") << "2147483000" << 2000 << (Qt::ShiftModifier | Qt::AltModifier)
+                                        << "2147483647";
   }
   void intDrag() {
     QFETCH(QString, start);
@@ -92,116 +79,52 @@ class DragEditTest : public QObject {
   void everyMoveStartsFromThePress() {
     TDragEdit edit;
     edit.setText(QStringLiteral("10"));
-    int changes = 0;
-    edit.OnChange = [&](QObject* sender) {
-      QCOMPARE(sender, &edit);
-      ++changes;
-    };
+    QSignalSpy changes(&edit, &QLineEdit::textChanged);
     DragBy(edit, 20);
     QCOMPARE(edit.text(), QStringLiteral("20"));
     QTest::mouseEvent(QTest::MouseMove, edit.Button(), Qt::NoButton, {}, kPress + QPoint(6, 0));
     QCOMPARE(edit.text(), QStringLiteral("13"));
     QTest::mouseEvent(QTest::MouseMove, edit.Button(), Qt::NoButton, {}, kPress);
     QCOMPARE(edit.text(), QStringLiteral("10"));
-    QCOMPARE(changes, 3);
+    QCOMPARE(changes.count(), 3);
     Release(edit);
     QTest::mouseEvent(QTest::MouseMove, edit.Button(), Qt::NoButton, {}, kPress + QPoint(20, 0));
     QCOMPARE(edit.text(), QStringLiteral("10"));
   }
 
-  void rangeLimits_data() {
-    QTest::addColumn<bool>("limited");
+  void incStepSetsThePixelsPerStep_data() {
+    QTest::addColumn<int>("incStep");
     QTest::addColumn<int>("dx");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("unlimited passes the maximum") << false << 40 << "30";
-    QTest::newRow("stops at the maximum") << true << 40 << "15";
-    QTest::newRow("stops at the minimum") << true << -40 << "5";
-    QTest::newRow("inside the range") << true << 4 << "12";
+    QTest::newRow("3 pixels a step") << 3 << 10 << "13";
+    QTest::newRow("no pixels count as one") << 0 << 4 << "14";
   }
-  void rangeLimits() {
-    QFETCH(bool, limited);
+  void incStepSetsThePixelsPerStep() {
+    QFETCH(int, incStep);
     QFETCH(int, dx);
     QFETCH(QString, expected);
     TDragEdit edit;
-    edit.SetMinValue(QStringLiteral("5"));
-    edit.SetMaxValue(QStringLiteral("15"));
-    edit.SetRangeLimited(limited);
+    edit.SetIncStep(incStep);
     edit.setText(QStringLiteral("10"));
     QCOMPARE(DragBy(edit, dx), expected);
     Release(edit, dx);
   }
 
-  void floatDrag_data() {
-    QTest::addColumn<TFloatFormat>("format");
-    QTest::addColumn<QString>("increment");
-    QTest::addColumn<QString>("start");
-    QTest::addColumn<int>("dx");
-    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
-    QTest::addColumn<QString>("expected");
-    const Qt::KeyboardModifiers none;
-    const auto fixed = TFloatFormat::ffFixed;
-    const auto exponent = TFloatFormat::ffExponent;
-    const Qt::KeyboardModifiers alt(Qt::AltModifier);
-    QTest::newRow("fixed three steps") << fixed << "0.25" << "1.00" << 6 << none << "1.75";
-    QTest::newRow("fixed shift") << fixed << "0.25" << "1.00" << -2 << Qt::KeyboardModifiers(Qt::ShiftModifier) << "-1.50";
-    QTest::newRow("fixed alt") << fixed << "0.01" << "0" << 2 << alt << "1.00";
-    QTest::newRow("exponent up one") << exponent << "1" << "1.50E+3" << 2 << alt << "1.50E+4";
-    QTest::newRow("exponent down two") << exponent << "1" << "1.50E+3" << -4 << alt << "1.50E+1";
-    QTest::newRow("exponent below zero") << exponent << "1" << "1.50E+3" << -8 << alt << "1.50E-1";
-    QTest::newRow("ctrl moves the exponent") << exponent << "1" << "1.50e3" << 2 << Qt::KeyboardModifiers(Qt::ControlModifier) << "1.50E+4";
-    QTest::newRow("mantissa steps") << exponent << "0.5" << "1.50E+3" << 4 << none << "2.50E+3";
-    QTest::newRow("no exponent letter") << exponent << "1" << "2.5" << 2 << none << "3.50E+0";
-  }
-  void floatDrag() {
-    QFETCH(TFloatFormat, format);
-    QFETCH(QString, increment);
-    QFETCH(QString, start);
-    QFETCH(int, dx);
-    QFETCH(Qt::KeyboardModifiers, modifiers);
-    QFETCH(QString, expected);
-    TDragEdit edit;
-    edit.SetValueType(TValueType::Float);
-    edit.SetFloatFormat(format);
-    edit.SetIncrement(increment);
-    edit.setText(start);
-    QCOMPARE(DragBy(edit, dx, modifiers), expected);
-    Release(edit, dx);
-  }
-
-  void exponentOutsideRangeIsLeftAlone() {
-    TDragEdit edit;
-    edit.SetValueType(TValueType::Float);
-    edit.SetFloatFormat(TFloatFormat::ffExponent);
-    edit.SetMinValue(QStringLiteral("1"));
-    edit.SetMaxValue(QStringLiteral("10000"));
-    edit.SetRangeLimited(true);
-    edit.setText(QStringLiteral("1.50E+3"));
-    QCOMPARE(DragBy(edit, 4, Qt::AltModifier), QStringLiteral("1.50E+3"));
-    QTest::mouseEvent(QTest::MouseMove, edit.Button(), Qt::NoButton, Qt::AltModifier, kPress + QPoint(-4, 0));
-    QCOMPARE(edit.text(), QStringLiteral("1.50E+1"));
-    Release(edit);
-  }
-
   void marksWhileIdleAndHeld() {
     TDragEdit edit;
     edit.setText(QStringLiteral("1"));
-    edit.SetActiveMark(QStringLiteral("▶"));
-    edit.SetActiveColor(RGBColor(0, 0, 255));
     QCOMPARE(edit.Button()->Mark(), QStringLiteral("◇"));
     QTest::mousePress(edit.Button(), Qt::RightButton, {}, kPress);
     QVERIFY(edit.Dragging());
     QVERIFY(edit.Button()->Lowered());
-    QCOMPARE(edit.Button()->Mark(), QStringLiteral("▶"));
-    QCOMPARE(edit.Button()->MarkColor(), RGBColor(0, 0, 255));
+    QCOMPARE(edit.Button()->Mark(), QStringLiteral("◆"));
+    QCOMPARE(edit.Button()->MarkColor(), RGBColor(255, 0, 0));
     QCOMPARE(edit.palette().color(QPalette::Text), QColor(Qt::black));
     QTest::mouseRelease(edit.Button(), Qt::RightButton, {}, kPress);
     QVERIFY(!edit.Dragging());
     QVERIFY(!edit.Button()->Lowered());
     QCOMPARE(edit.Button()->Mark(), QStringLiteral("◇"));
-    edit.SetInactiveMark(QStringLiteral("○"));
-    edit.SetInactiveColor(RGBColor(0, 128, 0));
-    QCOMPARE(edit.Button()->Mark(), QStringLiteral("○"));
-    QCOMPARE(edit.Button()->MarkColor(), RGBColor(0, 128, 0));
+    QCOMPARE(edit.Button()->MarkColor(), clBlack);
   }
 
   void readOnlyIgnoresPress() {
@@ -214,24 +137,17 @@ class DragEditTest : public QObject {
   }
 
   void conversionErrorStartsNoDrag_data() {
-    QTest::addColumn<TValueType>("type");
-    QTest::addColumn<TFloatFormat>("format");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
-    QTest::newRow("lone minus") << TValueType::Int << TFloatFormat::ffFixed << "-" << "'-' は整数ではありません";
-    QTest::newRow("float in int") << TValueType::Int << TFloatFormat::ffFixed << "1.5" << "'1.5' は整数ではありません";
-    QTest::newRow("fixed") << TValueType::Float << TFloatFormat::ffFixed << "1..2" << "'1..2' は浮動小数点数ではありません";
-    QTest::newRow("mantissa") << TValueType::Float << TFloatFormat::ffExponent << ".E5" << "'.' は浮動小数点数ではありません";
-    QTest::newRow("exponent") << TValueType::Float << TFloatFormat::ffExponent << "1.5E+" << "'+' は整数ではありません";
+    QTest::newRow("lone minus") << "-"
+                                << "'-' は整数ではありません";
+    QTest::newRow("fraction") << "1.5"
+                              << "'1.5' は整数ではありません";
   }
   void conversionErrorStartsNoDrag() {
-    QFETCH(TValueType, type);
-    QFETCH(TFloatFormat, format);
     QFETCH(QString, text);
     QFETCH(QString, message);
     TDragEdit edit;
-    edit.SetValueType(type);
-    edit.SetFloatFormat(format);
     edit.setText(text);
     QString shown;
     AnswerMessageBox(shown);
@@ -244,51 +160,13 @@ class DragEditTest : public QObject {
     Release(edit);
   }
 
-  void incrementAndBounds_data() {
-    QTest::addColumn<TValueType>("type");
-    QTest::addColumn<QString>("increment");
-    QTest::addColumn<QString>("readBack");
-    QTest::newRow("0.4 rounds up to 1") << TValueType::Int << "0.4" << "1";
-    QTest::newRow("2.5 to even 2") << TValueType::Int << "2.5" << "2";
-    QTest::newRow("3.5 to even 4") << TValueType::Int << "3.5" << "4";
-    QTest::newRow("negative becomes 1") << TValueType::Int << "-3" << "1";
-    QTest::newRow("float keeps fraction") << TValueType::Float << "0.25" << "0.25";
-  }
-  void incrementAndBounds() {
-    QFETCH(TValueType, type);
-    QFETCH(QString, increment);
-    QFETCH(QString, readBack);
-    TDragEdit edit;
-    edit.SetValueType(type);
-    edit.SetIncrement(increment);
-    QCOMPARE(edit.Increment(), readBack);
-  }
-
-  void badNumberKeepsPreviousValue() {
-    TDragEdit edit;
-    edit.SetIncrement(QStringLiteral("3"));
-    edit.SetMaxValue(QStringLiteral("9"));
-    for (const QString& bad : {QStringLiteral("abc"), QStringLiteral(""), QStringLiteral("inf"), QStringLiteral("1e99")}) {
-      try {
-        edit.SetIncrement(bad);
-        QFAIL("a text that is not a number was taken");
-      } catch (const EConvertError& error) {
-        QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("'%1' は浮動小数点数ではありません").arg(bad));
-      }
-      QVERIFY_THROWS_EXCEPTION(EConvertError, edit.SetMaxValue(bad));
-    }
-    QCOMPARE(edit.Increment(), QStringLiteral("3"));
-    QCOMPARE(edit.MaxValue(), QStringLiteral("9"));
-  }
-
   void position() {
     TDragEdit edit;
-    int changes = 0;
-    edit.OnChange = [&](QObject*) { ++changes; };
+    QSignalSpy changes(&edit, &QLineEdit::textChanged);
     edit.SetPosition(-42);
     QCOMPARE(edit.text(), QStringLiteral("-42"));
     QCOMPARE(edit.Position(), -42);
-    QCOMPARE(changes, 1);
+    QCOMPARE(changes.count(), 1);
     edit.setText(QStringLiteral("-"));
     QCOMPARE(edit.Position(), 0);
     edit.setText(QStringLiteral("12abc"));
@@ -296,45 +174,27 @@ class DragEditTest : public QObject {
   }
 
   void typingFilter_data() {
-    QTest::addColumn<TValueType>("type");
-    QTest::addColumn<TFloatFormat>("format");
     QTest::addColumn<QString>("before");
     QTest::addColumn<int>("caret");
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("after");
-    const auto i = TValueType::Int;
-    const auto f = TValueType::Float;
-    const auto fixed = TFloatFormat::ffFixed;
-    const auto exp = TFloatFormat::ffExponent;
-    const auto general = TFloatFormat::ffGeneral;
-    QTest::newRow("digit") << i << fixed << "12" << 2 << int(Qt::Key_3) << "123";
-    QTest::newRow("letter refused") << i << fixed << "12" << 2 << int(Qt::Key_A) << "12";
-    QTest::newRow("space refused") << i << fixed << "12" << 2 << int(Qt::Key_Space) << "12";
-    QTest::newRow("enter refused") << i << fixed << "12" << 2 << int(Qt::Key_Return) << "12";
-    QTest::newRow("backspace") << i << fixed << "12" << 2 << int(Qt::Key_Backspace) << "1";
-    QTest::newRow("minus at start") << i << fixed << "12" << 0 << int(Qt::Key_Minus) << "-12";
-    QTest::newRow("minus inside refused") << i << fixed << "12" << 1 << int(Qt::Key_Minus) << "12";
-    QTest::newRow("plus at start") << i << fixed << "12" << 0 << int(Qt::Key_Plus) << "+12";
-    QTest::newRow("point in int refused") << i << fixed << "12" << 2 << int(Qt::Key_Period) << "12";
-    QTest::newRow("point in float") << f << fixed << "12" << 2 << int(Qt::Key_Period) << "12.";
-    QTest::newRow("second point refused") << f << fixed << "1.2" << 3 << int(Qt::Key_Period) << "1.2";
-    QTest::newRow("point in general refused") << f << general << "12" << 2 << int(Qt::Key_Period) << "12";
-    QTest::newRow("e in fixed refused") << f << fixed << "12" << 2 << int(Qt::Key_E) << "12";
-    QTest::newRow("e in exponent") << f << exp << "12" << 2 << int(Qt::Key_E) << "12e";
-    QTest::newRow("second e refused") << f << exp << "1E2" << 3 << int(Qt::Key_E) << "1E2";
-    QTest::newRow("minus after E") << f << exp << "1E" << 2 << int(Qt::Key_Minus) << "1E-";
-    QTest::newRow("minus after digit refused") << f << exp << "1E2" << 3 << int(Qt::Key_Minus) << "1E2";
+    QTest::newRow("digit") << "12" << 2 << int(Qt::Key_3) << "123";
+    QTest::newRow("letter refused") << "12" << 2 << int(Qt::Key_A) << "12";
+    QTest::newRow("space refused") << "12" << 2 << int(Qt::Key_Space) << "12";
+    QTest::newRow("enter refused") << "12" << 2 << int(Qt::Key_Return) << "12";
+    QTest::newRow("backspace") << "12" << 2 << int(Qt::Key_Backspace) << "1";
+    QTest::newRow("minus at start") << "12" << 0 << int(Qt::Key_Minus) << "-12";
+    QTest::newRow("minus inside refused") << "12" << 1 << int(Qt::Key_Minus) << "12";
+    QTest::newRow("plus at start") << "12" << 0 << int(Qt::Key_Plus) << "+12";
+    QTest::newRow("point refused") << "12" << 2 << int(Qt::Key_Period) << "12";
+    QTest::newRow("e refused") << "12" << 2 << int(Qt::Key_E) << "12";
   }
   void typingFilter() {
-    QFETCH(TValueType, type);
-    QFETCH(TFloatFormat, format);
     QFETCH(QString, before);
     QFETCH(int, caret);
     QFETCH(int, key);
     QFETCH(QString, after);
     TDragEdit edit;
-    edit.SetValueType(type);
-    edit.SetFloatFormat(format);
     edit.setText(before);
     edit.setCursorPosition(caret);
     QSignalSpy refused(&edit, &TDragEdit::KeyRefused);
@@ -353,20 +213,16 @@ class DragEditTest : public QObject {
   }
 
   void autoSelectUnlessClickedIn_data() {
-    QTest::addColumn<bool>("autoSelect");
     QTest::addColumn<int>("reason");
     QTest::addColumn<bool>("selected");
-    QTest::newRow("tab") << true << int(Qt::TabFocusReason) << true;
-    QTest::newRow("shortcut") << true << int(Qt::ShortcutFocusReason) << true;
-    QTest::newRow("mouse press") << true << int(Qt::MouseFocusReason) << false;
-    QTest::newRow("switched off") << false << int(Qt::TabFocusReason) << false;
+    QTest::newRow("tab") << int(Qt::TabFocusReason) << true;
+    QTest::newRow("shortcut") << int(Qt::ShortcutFocusReason) << true;
+    QTest::newRow("mouse press") << int(Qt::MouseFocusReason) << false;
   }
   void autoSelectUnlessClickedIn() {
-    QFETCH(bool, autoSelect);
     QFETCH(int, reason);
     QFETCH(bool, selected);
     TDragEdit edit;
-    edit.SetAutoSelect(autoSelect);
     edit.setText(QStringLiteral("2024"));
     edit.deselect();
     QFocusEvent focus(QEvent::FocusIn, Qt::FocusReason(reason));

@@ -1,14 +1,12 @@
-// The recent-files menu on real Qt menus, its list and its settings file.
+// The recent-files menu on real Qt menus and its list.
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
 #include "components/HistMenu.h"
-#include "components/IniGT.h"
 
 using namespace koyomaru;
 
@@ -22,7 +20,8 @@ QStringList Paths(int count) {
 
 QStringList Captions(const QWidget& menu) {
   QStringList captions;
-  for (const QAction* action : menu.actions()) captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
+  for (const QAction* action : menu.actions())
+    captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
   return captions;
 }
 
@@ -42,41 +41,18 @@ class HistMenuTest : public QObject {
     QAction* exit = file->addAction(QStringLiteral("終了(&X)"));
   };
 
-  std::unique_ptr<QTemporaryDir> dir_;
-  std::filesystem::path Ini() const { return (dir_->path() + QStringLiteral("/koyomaru.ini")).toStdString(); }
-
-  // A menu bound to the test's settings file, not yet active.
-  std::unique_ptr<THistoryMenu> MakeMenu(QAction* target, int historyNum = 12) {
-    auto menu = std::make_unique<THistoryMenu>();
-    menu->SetIniFile(Ini());
+  // A menu whose entries follow `separator`.
+  std::unique_ptr<THistoryMenu> MakeMenu(QAction* separator, int historyNum = 12) {
+    auto menu = std::make_unique<THistoryMenu>(separator);
     menu->SetHistoryNum(historyNum);
-    menu->SetTargetMenuItem(target);
-    menu->SetActive(true);
-    menu->Loaded();
     return menu;
   }
   void AddAll(THistoryMenu& menu, const QStringList& paths) {
     // Oldest first, so that the first path ends on top.
     for (auto it = paths.crbegin(); it != paths.crend(); ++it) menu.AddHistory(*it);
   }
-  void WriteIni(const std::function<void(TIniGT&)>& body) {
-    TIniGT ini;
-    ini.SetFileName(Ini().string());
-    ini.Update(body);
-  }
-  TIniGT Reader() const {
-    TIniGT ini;
-    ini.SetFileName(Ini().string());
-    return ini;
-  }
 
  private slots:
-  void init() {
-    dir_ = std::make_unique<QTemporaryDir>(QStringLiteral(KOYOMARU_BINARY_DIR "/histmenu-XXXXXX"));
-    QVERIFY(dir_->isValid());
-  }
-  void cleanup() { dir_.reset(); }
-
   void mostRecentlyUsed_data() {
     QTest::addColumn<QStringList>("added");
     QTest::addColumn<QStringList>("expected");
@@ -99,7 +75,7 @@ class HistMenuTest : public QObject {
   }
 
   void historyNumIsCapped() {
-    THistoryMenu menu;
+    THistoryMenu menu(nullptr);
     QCOMPARE(menu.HistoryNum(), 8);
     menu.SetHistoryNum(50);
     QCOMPARE(menu.HistoryNum(), 32);
@@ -111,11 +87,16 @@ class HistMenuTest : public QObject {
     QTest::addColumn<int>("width");
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("last");
-    QTest::newRow("10 entries") << 10 << 12 << 3 << "&0 /p/0.jpg" << "&9 /p/9.jpg";
-    QTest::newRow("11 of 12") << 11 << 12 << 4 << " &0 /p/0.jpg" << "&10 /p/10.jpg";
-    QTest::newRow("12 entries") << 12 << 12 << 4 << " &0 /p/0.jpg" << "&11 /p/11.jpg";
-    QTest::newRow("shown limited") << 12 << 3 << 3 << "&0 /p/0.jpg" << "&2 /p/2.jpg";
-    QTest::newRow("one entry") << 1 << 12 << 3 << "&0 /p/0.jpg" << "&0 /p/0.jpg";
+    QTest::newRow("10 entries") << 10 << 12 << 3 << "&0 /p/0.jpg"
+                                << "&9 /p/9.jpg";
+    QTest::newRow("11 of 12") << 11 << 12 << 4 << " &0 /p/0.jpg"
+                              << "&10 /p/10.jpg";
+    QTest::newRow("12 entries") << 12 << 12 << 4 << " &0 /p/0.jpg"
+                                << "&11 /p/11.jpg";
+    QTest::newRow("shown limited") << 12 << 3 << 3 << "&0 /p/0.jpg"
+                                   << "&2 /p/2.jpg";
+    QTest::newRow("one entry") << 1 << 12 << 3 << "&0 /p/0.jpg"
+                               << "&0 /p/0.jpg";
   }
   void captionPrefix() {
     QFETCH(int, entries);
@@ -137,11 +118,16 @@ class HistMenuTest : public QObject {
   void chosenPathIsExact_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("plain") << "/p/x.bmp" << " &3 /p/x.bmp";
-    QTest::newRow("ampersand") << "/p/Tom & Jerry.jpg" << " &3 /p/Tom && Jerry.jpg";
-    QTest::newRow("spaces") << "/p/my  pics/a b.jpg" << " &3 /p/my  pics/a b.jpg";
-    QTest::newRow("leading space") << " /p/x.jpg" << " &3  /p/x.jpg";
-    QTest::newRow("upper case twin") << "/p/0.JPG" << " &3 /p/0.JPG";
+    QTest::newRow("plain") << "/p/x.bmp"
+                           << " &3 /p/x.bmp";
+    QTest::newRow("ampersand") << "/p/Tom & Jerry.jpg"
+                               << " &3 /p/Tom && Jerry.jpg";
+    QTest::newRow("spaces") << "/p/my  pics/a b.jpg"
+                            << " &3 /p/my  pics/a b.jpg";
+    QTest::newRow("leading space") << " /p/x.jpg"
+                                   << " &3  /p/x.jpg";
+    QTest::newRow("upper case twin") << "/p/0.JPG"
+                                     << " &3 /p/0.JPG";
   }
   void chosenPathIsExact() {
     QFETCH(QString, path);
@@ -151,12 +137,12 @@ class HistMenuTest : public QObject {
     QStringList paths = Paths(11);
     paths[3] = path;
     AddAll(*history, paths);
-    QStringList chosen;
-    history->OnHistorySelected = [&](const QString& fileName) { chosen << fileName; };
+    QSignalSpy chosen(history.get(), &THistoryMenu::historySelected);
     QAction* item = menus.file->actions()[3 + 3];
     QCOMPARE(item->text(), caption);
     item->trigger();
-    QCOMPARE(chosen, QStringList{path});
+    QCOMPARE(chosen.count(), 1);
+    QCOMPARE(chosen.first().first().toString(), path);
     QCOMPARE(history->History()[0], path);
     QCOMPARE(menus.file->actions()[3]->text(), QStringLiteral(" &0 ") + QString(caption).mid(4));
   }
@@ -165,21 +151,13 @@ class HistMenuTest : public QObject {
     FileMenu menus;
     auto history = MakeMenu(menus.n2);
     AddAll(*history, {"/p/a.jpg", "/p/b & c.jpg", "/p/d.jpg"});
-    QString chosen;
-    history->OnHistorySelected = [&](const QString& fileName) { chosen = fileName; };
+    QSignalSpy chosen(history.get(), &THistoryMenu::historySelected);
     menus.file->popup(QPoint(0, 0));
     QVERIFY(QTest::qWaitForWindowExposed(menus.file));
     QTest::keyClick(menus.file, Qt::Key_1);
-    QCOMPARE(chosen, QStringLiteral("/p/b & c.jpg"));
+    QCOMPARE(chosen.count(), 1);
+    QCOMPARE(chosen.first().first().toString(), QStringLiteral("/p/b & c.jpg"));
     QCOMPARE(history->History().Items(), (QStringList{"/p/b & c.jpg", "/p/a.jpg", "/p/d.jpg"}));
-  }
-
-  void choosingWithoutHandlerDoesNothing() {
-    FileMenu menus;
-    auto history = MakeMenu(menus.n2);
-    AddAll(*history, {"/a", "/b"});
-    menus.file->actions()[4]->trigger();
-    QCOMPARE(history->History().Items(), (QStringList{"/a", "/b"}));
   }
 
   void separatorPlacement() {
@@ -190,40 +168,10 @@ class HistMenuTest : public QObject {
              (QStringList{"開く(&O)...", "名前を付けて保存(&A)...", "-", "&0 /a", "&1 /b", "&2 /c", "-", "終了(&X)"}));
     // A rebuild removes what the previous one added, separator included.
     history->SetHistoryNum(1);
-    QCOMPARE(Captions(*menus.file), (QStringList{"開く(&O)...", "名前を付けて保存(&A)...", "-", "&0 /a", "-", "終了(&X)"}));
-    history->SetActive(false);
+    QCOMPARE(Captions(*menus.file),
+             (QStringList{"開く(&O)...", "名前を付けて保存(&A)...", "-", "&0 /a", "-", "終了(&X)"}));
+    history.reset();
     QCOMPARE(Captions(*menus.file), (QStringList{"開く(&O)...", "名前を付けて保存(&A)...", "-", "終了(&X)"}));
-  }
-
-  void topLevelPlacement() {
-    FileMenu menus;
-    auto history = MakeMenu(menus.file->menuAction());
-    AddAll(*history, {"/a", "/b"});
-    QCOMPARE(Captions(*menus.file), (QStringList{"開く(&O)...", "名前を付けて保存(&A)...", "-", "終了(&X)", "-", "&0 /a", "&1 /b"}));
-
-    QMenuBar bar;
-    QMenu* recent = bar.addMenu(QStringLiteral("履歴(&H)"));
-    auto empty = MakeMenu(recent->menuAction());
-    empty->AddHistory(QStringLiteral("/a"));
-    QCOMPARE(Captions(*recent), QStringList{"&0 /a"});
-  }
-
-  void submenuPlacement() {
-    FileMenu menus;
-    QMenu* recent = menus.file->addMenu(QStringLiteral("最近使ったファイル(&R)"));
-    recent->addAction(QStringLiteral("既存"));
-    auto history = MakeMenu(recent->menuAction());
-    AddAll(*history, {"/a", "/b"});
-    QCOMPARE(Captions(*recent), (QStringList{"既存", "&0 /a", "&1 /b"}));
-    history->AddHistory(QStringLiteral("/c"));
-    QCOMPARE(Captions(*recent), (QStringList{"既存", "&0 /c", "&1 /a", "&2 /b"}));
-
-    // An ordinary item becomes a submenu when it gets entries.
-    QAction* plain = menus.file->addAction(QStringLiteral("履歴"));
-    auto second = MakeMenu(plain);
-    second->AddHistory(QStringLiteral("/x"));
-    QVERIFY(plain->menu());
-    QCOMPARE(Captions(*plain->menu()), QStringList{"&0 /x"});
   }
 
   void emptyListAddsNothing() {
@@ -234,112 +182,34 @@ class HistMenuTest : public QObject {
     QCOMPARE(history->History().Count(), 0);
   }
 
-  void loadFillsMissingKeyWithBug() {
-    WriteIni([](TIniGT& ini) {
-      ini.WriteInteger("History", "Count", 3);
-      ini.WriteString("History", "H0", "/p/first.jpg");
-      ini.WriteString("History", "H2", "/p/third.jpg");
-    });
+  // The stored list as the owner hands it over: most recent first, repeats
+  // merged into the first, the rest in order.
+  void storedListShowsAsGiven_data() {
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("none") << QStringList{} << QStringList{};
+    QTest::newRow("in order") << QStringList{"/p/a.jpg", "/p/b.jpg"} << QStringList{"/p/a.jpg", "/p/b.jpg"};
+    QTest::newRow("repeat merges") << QStringList{"/p/a.jpg", "/p/b.jpg", "/p/a.jpg"}
+                                   << QStringList{"/p/a.jpg", "/p/b.jpg"};
+    QStringList many = Paths(40);
+    QTest::newRow("only the newest 32") << many << many.mid(0, 32);
+  }
+  void storedListShowsAsGiven() {
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, expected);
     FileMenu menus;
     auto history = MakeMenu(menus.n2);
-    QCOMPARE(history->History().Items(), (QStringList{"/p/first.jpg", "BUG", "/p/third.jpg"}));
-    QCOMPARE(menus.file->actions()[4]->text(), QStringLiteral("&1 BUG"));
+    history->AddHistory(QStringLiteral("/p/replaced.jpg"));
+    history->SetHistory(stored);
+    QCOMPARE(history->History().Items(), expected);
+    QCOMPARE(menus.file->actions().size(), expected.isEmpty() ? 4 : 4 + std::min<int>(expected.size(), 12) + 1);
   }
 
-  void missingFileGivesEmptyList() {
-    FileMenu menus;
-    auto history = MakeMenu(menus.n2);
-    QVERIFY(history->Active());
-    QCOMPARE(history->History().Count(), 0);
-    QCOMPARE(menus.file->actions().size(), 4);
-  }
-
-  void damagedCountIsBounded() {
-    WriteIni([](TIniGT& ini) {
-      ini.WriteInteger("History", "Count", 2147483647);
-      ini.WriteString("History", "H0", "/p/a.jpg");
-    });
-    FileMenu menus;
-    auto history = MakeMenu(menus.n2);
-    QCOMPARE(history->History().Items(), (QStringList{"/p/a.jpg", "BUG"}));
-  }
-
-  void saveAfterShrinking() {
-    // Index 2 repeats index 0: the two merge and the list shrinks to two.
-    WriteIni([](TIniGT& ini) {
-      ini.WriteInteger("History", "Count", 3);
-      ini.WriteString("History", "H0", "/p/a.jpg");
-      ini.WriteString("History", "H1", "/p/b.jpg");
-      ini.WriteString("History", "H2", "/p/a.jpg");
-    });
-    FileMenu menus;
-    auto history = MakeMenu(menus.n2);
-    QCOMPARE(history->History().Items(), (QStringList{"/p/a.jpg", "/p/b.jpg"}));
-    history->SetActive(false);
-    TIniGT ini = Reader();
-    QCOMPARE(ini.ReadInteger("History", "Count", -1), 2);
-    QCOMPARE(ini.ReadString("History", "H0", ""), std::string("/p/a.jpg"));
-    QCOMPARE(ini.ReadString("History", "H1", ""), std::string("/p/b.jpg"));
-    QCOMPARE(ini.ReadString("History", "H2", ""), std::string("/p/a.jpg"));
-  }
-
-  void savesAllEntriesInOwnSectionOnDestruction() {
-    {
-      FileMenu menus;
-      auto history = MakeMenu(menus.n2, 2);
-      history->SetSectionName(QStringLiteral("Recent"));
-      AddAll(*history, {"/a", "/b & c", "/日本語/d"});
-      history.reset();
-      QCOMPARE(menus.file->actions().size(), 4);
-    }
-    TIniGT ini = Reader();
-    QCOMPARE(ini.ReadInteger("Recent", "Count", -1), 3);
-    QCOMPARE(ini.ReadString("Recent", "H1", ""), std::string("/b & c"));
-    QCOMPARE(ini.ReadString("Recent", "H2", ""), std::string("/日本語/d"));
-    QCOMPARE(ini.ReadInteger("History", "Count", -1), -1);
-  }
-
-  void settersOnlyRecordWhileLoading() {
-    FileMenu menus;
-    THistoryMenu history;
-    history.SetIniFile(Ini());
-    history.SetActive(true);  // no target yet: recorded, not refused
-    history.SetTargetMenuItem(menus.n2);
-    history.AddHistory(QStringLiteral("/a"));
-    QCOMPARE(menus.file->actions().size(), 4);
-    history.Loaded();
-    QVERIFY(history.Active());
-  }
-
-  void activationWithoutTargetFails() {
-    THistoryMenu history;
-    history.SetIniFile(Ini());
-    history.Loaded();
-    try {
-      history.SetActive(true);
-      QFAIL("activation without a target succeeded");
-    } catch (const EHistoryMenuError& error) {
-      QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("ターゲットが指定されていません"));
-    }
-    QVERIFY(!history.Active());
-  }
-
-  void clearingTargetDeactivates() {
-    FileMenu menus;
-    auto history = MakeMenu(menus.n2);
-    AddAll(*history, {"/a", "/b"});
-    history->SetTargetMenuItem(nullptr);
-    QVERIFY(!history->Active());
-    QCOMPARE(menus.file->actions().size(), 4);
-    QCOMPARE(Reader().ReadInteger("History", "Count", -1), 2);
-  }
-
-  void targetDestroyedElsewhereIsDropped() {
+  void separatorDestroyedElsewhereIsDropped() {
     auto menus = std::make_unique<FileMenu>();
     auto history = MakeMenu(menus->n2);
     history->AddHistory(QStringLiteral("/a"));
     menus.reset();
-    QVERIFY(!history->TargetMenuItem());
     history->AddHistory(QStringLiteral("/b"));
     QCOMPARE(history->History().Items(), (QStringList{"/b", "/a"}));
   }
