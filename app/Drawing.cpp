@@ -1,5 +1,8 @@
 #include "app/Drawing.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "engine/LunarCalendar.h"
 #include "engine/NationalHolidays.h"
 
@@ -8,7 +11,30 @@ namespace {
 
 int InRangeOrFirst(int index, int count) { return index >= 0 && index < count ? index : 0; }
 
+// Every month is laid out on six week rows, filled or not.
+constexpr int kWeekRows = 6;
+
+// A calendar pass's box from its measures.  Day names are centred on their
+// cell and may reach half a cell beyond the grid on either side.
+TDrawnBox CalendarPassBox(int x, int y, const TCalendarMeasures& m, const CalendarStyle& style) {
+  const long long spill = m.cellWidth / 2;
+  const long long bottom = static_cast<long long>(m.gridTop) + kWeekRows * static_cast<long long>(m.rowHeight + style.V_Space);
+  auto clamp = [](long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN / 2, INT_MAX / 2)); };
+  return {clamp(x - spill), clamp(y), clamp(x + m.calendarWidth + spill), clamp(bottom)};
+}
+
+TDrawnBox TextBox(Canvas& canvas, int x, int y, std::string_view text) {
+  return {x, y, x + canvas.TextWidth(text), y + canvas.TextHeight(text)};
+}
+
 }  // namespace
+
+TDrawnBox TDrawnBox::United(const TDrawnBox& other) const {
+  if (Empty()) return other;
+  if (other.Empty()) return *this;
+  return {std::min(Left, other.Left), std::min(Top, other.Top), std::max(Right, other.Right),
+          std::max(Bottom, other.Bottom)};
+}
 
 CalendarStyle CalendarStyleOf(const TSettings& s) {
   CalendarStyle style;
@@ -49,14 +75,17 @@ DayList HolidaysToDraw(const TSettings& s, std::chrono::year_month month, const 
   return merged;
 }
 
-void DrawCalendar(Canvas& canvas, const TSettings& s, std::chrono::year_month_day date, const DayList& holidays,
-                  const DayList& schedules, const TPassObserver& beforePass) {
+TDrawnBox DrawCalendar(Canvas& canvas, const TSettings& s, std::chrono::year_month_day date, const DayList& holidays,
+                       const DayList& schedules, const TPassObserver& beforePass) {
   const CalendarStyle style = CalendarStyleOf(s);
   const std::chrono::year_month month = date.year() / date.month();
   const Kyureki rokuyo = RokuyoTableToDraw(s, month);
   const DayList holidaysToDraw = HolidaysToDraw(s, month, holidays);
+  TDrawnBox box;
   auto pass = [&](int x, int y, const TFont& font, const CalendarStyle& passStyle) {
-    if (beforePass) beforePass(MeasureCalendar(canvas, y, font, passStyle));
+    const TCalendarMeasures measures = MeasureCalendar(canvas, y, font, passStyle);
+    if (beforePass) beforePass(measures);
+    box = box.United(CalendarPassBox(x, y, measures, passStyle));
     DrawMonthCalendar(canvas, x, y, font, date, passStyle, rokuyo, holidaysToDraw, schedules);
   };
   if (s.Shadow) {
@@ -67,19 +96,25 @@ void DrawCalendar(Canvas& canvas, const TSettings& s, std::chrono::year_month_da
     pass(s.Left + s.OffsetLeft, s.Top + s.OffsetTop, font, shadow);
   }
   pass(s.Left, s.Top, s.CalendarFont, style);
+  return box;
 }
 
-void DrawMemo(Canvas& canvas, const TSettings& s, std::string_view text) {
+TDrawnBox DrawMemo(Canvas& canvas, const TSettings& s, std::string_view text) {
   canvas.SetBrushStyle(TBrushStyle::bsClear);
+  TDrawnBox box;
   if (s.MemoShadow) {
     TFont shadow = s.MemoFont;
     shadow.Color = s.MemoShadowColor;
     if (s.MemoItalic) shadow.Style |= fsItalic;
     canvas.SetFont(shadow);
-    canvas.TextOut(s.MemoLeft + s.MemoOffsetLeft, s.MemoTop + s.MemoOffsetTop, text);
+    const int x = s.MemoLeft + s.MemoOffsetLeft, y = s.MemoTop + s.MemoOffsetTop;
+    box = TextBox(canvas, x, y, text);
+    canvas.TextOut(x, y, text);
   }
   canvas.SetFont(s.MemoFont);
+  box = box.United(TextBox(canvas, s.MemoLeft, s.MemoTop, text));
   canvas.TextOut(s.MemoLeft, s.MemoTop, text);
+  return box;
 }
 
 }  // namespace koyomaru

@@ -27,6 +27,18 @@ Kyureki RokuyoTableToDraw(const TSettings& settings, std::chrono::year_month mon
 // a line of the file for the same day gives the name.
 DayList HolidaysToDraw(const TSettings& settings, std::chrono::year_month month, const DayList& holidays);
 
+// The part of the picture a drawing covers, shadow included, in picture
+// pixels; Right and Bottom lie just outside it.  The preview lets the user
+// pick the drawing up there.
+struct TDrawnBox {
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+  bool Empty() const { return Right <= Left || Bottom <= Top; }
+  bool Contains(int x, int y) const { return x >= Left && x < Right && y >= Top && y < Bottom; }
+  // The smallest box holding both.
+  TDrawnBox United(const TDrawnBox& other) const;
+  bool operator==(const TDrawnBox&) const = default;
+};
+
 // Called before each pass with the pass's measures.
 using TPassObserver = std::function<void(const TCalendarMeasures&)>;
 
@@ -34,12 +46,13 @@ using TPassObserver = std::function<void(const TCalendarMeasures&)>;
 // colours the shadow colour, italic added when Italic is on), then the
 // normal pass at (Left, Top).
 // The rokuyo labels and holidays are those of RokuyoTableToDraw and
-// HolidaysToDraw.
-void DrawCalendar(Canvas& canvas, const TSettings& settings, std::chrono::year_month_day date,
+// HolidaysToDraw.  Returns the box both passes cover.
+TDrawnBox DrawCalendar(Canvas& canvas, const TSettings& settings, std::chrono::year_month_day date,
                   const DayList& holidays, const DayList& schedules, const TPassObserver& beforePass = {});
 
 // The memo line: its shadow when MemoShadow is on, then the text in the
-// memo font's own colour, both with a clear brush.
-void DrawMemo(Canvas& canvas, const TSettings& settings, std::string_view text);
+// memo font's own colour, both with a clear brush.  Returns the box both
+// cover.
+TDrawnBox DrawMemo(Canvas& canvas, const TSettings& settings, std::string_view text);
 
 }  // namespace koyomaru

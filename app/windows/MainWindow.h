@@ -6,6 +6,7 @@
 // controls to TSettings in MainWindowSettings.cpp.
 
 #include <QMainWindow>
+#include <QMargins>
 #include <QString>
 #include <exception>
 #include <memory>
@@ -104,11 +105,18 @@ class TForm1 : public QMainWindow {
   void paste();
   void copy();
   void about();
+  void zoomToFit();
+  void zoomToActualSize();
+  void zoomIn();
+  void zoomOut();
   void draw();
   void clearDrawing();
   void renew();
   void drawAtPoint(QPoint point);
   void showBesidePreview(QPoint screenPoint);
+  // Moves the window's frame to `framePoint`, or as near as keeps the
+  // window whole on the screen's available area.
+  void moveOnScreen(QPoint framePoint);
   void chooseCalendarFont();
   void chooseMemoFont();
   void chooseColor(TColorPanel* panel);
@@ -125,6 +133,11 @@ class TForm1 : public QMainWindow {
   void drawMemo();
   void addMemoToHistory(const QString& text);
   void movePositionsTo(QPoint point);
+  void moveDrawing(QPoint offset);
+  // The main window's frame and the decoration around it, for placing the
+  // preview beside it.
+  QMargins frameMargins() const;
+  void placePreview();
 
   // MainWindowSettings.cpp
   void bindRanges();
@@ -148,6 +161,9 @@ class TForm1 : public QMainWindow {
   TKyureki kyureki_{};
   std::unique_ptr<TQtClipboard> clipboard_;
   std::unique_ptr<TfrmCanvas> preview_;
+  // What the last Draw put on the preview, which a drag there moves.
+  enum class TDrawn { Nothing, Calendar, Memo };
+  TDrawn lastDrawn_ = TDrawn::Nothing;
   // The save dialog's proposal, set by setDocumentName.
   QString proposedSaveName_;
   TAboutDialog aboutDialog_;
@@ -162,6 +178,10 @@ class TForm1 : public QMainWindow {
   QAction* drawAction_ = nullptr;
   QAction* clearAction_ = nullptr;
   QAction* renewAction_ = nullptr;
+  QAction* zoomToFitAction_ = nullptr;
+  QAction* actualSizeAction_ = nullptr;
+  QAction* zoomInAction_ = nullptr;
+  QAction* zoomOutAction_ = nullptr;
   QAction* recentFilesSeparator_ = nullptr;
   THistoryMenu* recentFiles_ = nullptr;
 

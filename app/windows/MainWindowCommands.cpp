@@ -9,7 +9,9 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <filesystem>
@@ -56,7 +58,7 @@ TForm1::TForm1(const TSettingsLocation& location, QWidget* parent)
   schedules_ = readDayList(TDayListKind::Schedule);
   image_.OnChange = [this](void*) { pictureChanged(); };
   pages_->setCurrentIndex(0);
-  preview_->PlaceBeside(pos());
+  placePreview();
   createConnections();
   updateActions();
 }
@@ -75,6 +77,7 @@ void TForm1::updateActions() {
   saveAsAction_->setEnabled(picture);
   copyAction_->setEnabled(picture);
   pasteAction_->setEnabled(image_.CanPaste(*clipboard_));
+  for (QAction* zoom : {zoomToFitAction_, actualSizeAction_, zoomInAction_, zoomOutAction_}) zoom->setEnabled(picture);
   monthGroup_->setEnabled(otherMonth_->isChecked());
   rokuyoGroup_->setEnabled(rokuyo_->isChecked());
   calendarShadowGroup_->setEnabled(calendarShadow_->isChecked());
@@ -108,7 +111,7 @@ void TForm1::dropPicture(const QString& fileName) {
 void TForm1::openRecentFile(const QString& fileName) { readPicture(fileName); }
 
 void TForm1::setDocumentName(const QString& name) {
-  preview_->setWindowTitle(QFileInfo(name).fileName() + QStringLiteral(" - プレビュー"));
+  preview_->SetDocumentTitle(QFileInfo(name).fileName());
   proposedSaveName_ = WithExtension(name, QStringLiteral(".bmp"));
 }
 
@@ -118,9 +121,20 @@ void TForm1::pictureChanged() {
   memoLeft_->setMaximum(w);
   calendarTop_->setMaximum(h);
   memoTop_->setMaximum(h);
-  preview_->FitToPicture(image_.Bitmap());
+  lastDrawn_ = TDrawn::Nothing;
+  preview_->FitToPicture(image_.Bitmap(), frameGeometry(), frameMargins());
   updateActions();
 }
+
+QMargins TForm1::frameMargins() const {
+  const QRect frame = frameGeometry(), inner = geometry();
+  return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+          frame.bottom() - inner.bottom()};
+}
+
+// The window manager's frame is known once the main window shows; until
+// then the preview guesses it has none.
+void TForm1::placePreview() { preview_->PlaceBeside(frameGeometry(), frameMargins()); }
 
 void TForm1::openPicture() {
   QFileDialog dialog(this, QStringLiteral("背景画像を開く"));
@@ -152,8 +166,9 @@ void TForm1::drawCalendar() {
   }
   TBitmap drawing = image_.Bitmap();
   TBitmapCanvas canvas(drawing);
-  DrawCalendar(canvas, s, s.MonthToDraw(LocalToday()) / 1, holidays_, schedules_);
-  preview_->ShowDrawing(std::move(drawing));
+  const TDrawnBox box = DrawCalendar(canvas, s, s.MonthToDraw(LocalToday()) / 1, holidays_, schedules_);
+  preview_->ShowDrawing(std::move(drawing), box);
+  lastDrawn_ = TDrawn::Calendar;
 }
 
 void TForm1::addMemoToHistory(const QString& text) {
@@ -172,14 +187,21 @@ void TForm1::drawMemo() {
   }
   TBitmap drawing = image_.Bitmap();
   TBitmapCanvas canvas(drawing);
-  DrawMemo(canvas, CurrentSettings(), text.toStdString());
+  const TDrawnBox box = DrawMemo(canvas, CurrentSettings(), text.toStdString());
   addMemoToHistory(text);
-  preview_->ShowDrawing(std::move(drawing));
+  preview_->ShowDrawing(std::move(drawing), box);
+  lastDrawn_ = TDrawn::Memo;
 }
 
-void TForm1::clearDrawing() { preview_->ShowWorkingImage(image_.Bitmap()); }
+void TForm1::clearDrawing() {
+  preview_->ShowWorkingImage(image_.Bitmap());
+  lastDrawn_ = TDrawn::Nothing;
+}
 
-void TForm1::renew() { preview_->RenewInto(image_.Bitmap()); }
+void TForm1::renew() {
+  preview_->RenewInto(image_.Bitmap());
+  lastDrawn_ = TDrawn::Nothing;
+}
 
 void TForm1::movePositionsTo(QPoint point) {
   // Taken as 16-bit values; the fields then limit them to their ranges.
@@ -196,10 +218,38 @@ void TForm1::drawAtPoint(QPoint point) {
   draw();
 }
 
+// The drawing dragged in the preview: its fields take the new place
+// (limited as they limit what is typed), then it is drawn there once.
+void TForm1::moveDrawing(QPoint offset) {
+  if (lastDrawn_ == TDrawn::Calendar) {
+    calendarLeft_->setValue(calendarLeft_->value() + offset.x());
+    calendarTop_->setValue(calendarTop_->value() + offset.y());
+    drawCalendar();
+  } else if (lastDrawn_ == TDrawn::Memo) {
+    memoLeft_->setValue(memoLeft_->value() + offset.x());
+    memoTop_->setValue(memoTop_->value() + offset.y());
+    drawMemo();
+  }
+}
+
 void TForm1::showBesidePreview(QPoint screenPoint) {
-  move(screenPoint);
+  moveOnScreen(screenPoint);
   raise();
   activateWindow();
+}
+
+void TForm1::moveOnScreen(QPoint framePoint) {
+  const QScreen* target = QGuiApplication::screenAt(framePoint);
+  if (!target) target = screen();
+  if (!target) {
+    move(framePoint);
+    return;
+  }
+  const QRect area = target->availableGeometry();
+  const QSize outer = frameGeometry().size();
+  const int x = std::max(area.left(), std::min(framePoint.x(), area.right() + 1 - outer.width()));
+  const int y = std::max(area.top(), std::min(framePoint.y(), area.bottom() + 1 - outer.height()));
+  move(x, y);
 }
 
 bool TForm1::confirmOverwrite(const QString& name) {
@@ -243,6 +293,14 @@ void TForm1::copy() {
 }
 
 void TForm1::about() { aboutDialog_.Execute(this); }
+
+void TForm1::zoomToFit() { preview_->ZoomToFit(); }
+
+void TForm1::zoomToActualSize() { preview_->ZoomActualSize(); }
+
+void TForm1::zoomIn() { preview_->ZoomIn(); }
+
+void TForm1::zoomOut() { preview_->ZoomOut(); }
 
 void TForm1::closeEvent(QCloseEvent* event) {
   if (!writeSettings()) {

@@ -152,6 +152,17 @@ void TForm1::createActions() {
       action("clearAction", QStringLiteral("消去"), QStringLiteral("消去"), "edit-clear", QStyle::SP_DialogResetButton);
   renewAction_ =
       action("renewAction", QStringLiteral("更新"), QStringLiteral("更新"), "view-refresh", QStyle::SP_BrowserReload);
+  zoomToFitAction_ = action("zoomToFitAction", QStringLiteral("全体表示(&F)"), {}, nullptr, {});
+  zoomToFitAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+  actualSizeAction_ = action("actualSizeAction", QStringLiteral("等倍(&1)"), {}, nullptr, {});
+  actualSizeAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
+  zoomInAction_ = action("zoomInAction", QStringLiteral("拡大(&I)"), {}, nullptr, {});
+  // Ctrl+= too: on most keyboards "+" is Shift+"=".
+  zoomInAction_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+  zoomOutAction_ = action("zoomOutAction", QStringLiteral("縮小(&O)"), {}, nullptr, {});
+  zoomOutAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+  // The same actions in the preview, so their keys work there too.
+  preview_->addActions({zoomToFitAction_, actualSizeAction_, zoomInAction_, zoomOutAction_});
 }
 
 void TForm1::createMenus() {
@@ -166,6 +177,12 @@ void TForm1::createMenus() {
   edit->setObjectName(QStringLiteral("editMenu"));
   edit->addAction(pasteAction_);
   edit->addAction(copyAction_);
+  QMenu* view = menuBar()->addMenu(QStringLiteral("表示(&V)"));
+  view->setObjectName(QStringLiteral("viewMenu"));
+  view->addAction(zoomToFitAction_);
+  view->addAction(actualSizeAction_);
+  view->addAction(zoomInAction_);
+  view->addAction(zoomOutAction_);
   menuBar()->addAction(aboutAction_);
 
   recentFiles_ = new THistoryMenu(recentFilesSeparator_, this);
@@ -373,6 +390,10 @@ void TForm1::createConnections() {
   connect(drawAction_, &QAction::triggered, this, command(&TForm1::draw));
   connect(clearAction_, &QAction::triggered, this, command(&TForm1::clearDrawing));
   connect(renewAction_, &QAction::triggered, this, command(&TForm1::renew));
+  connect(zoomToFitAction_, &QAction::triggered, this, command(&TForm1::zoomToFit));
+  connect(actualSizeAction_, &QAction::triggered, this, command(&TForm1::zoomToActualSize));
+  connect(zoomInAction_, &QAction::triggered, this, command(&TForm1::zoomIn));
+  connect(zoomOutAction_, &QAction::triggered, this, command(&TForm1::zoomOut));
   connect(recentFiles_, &THistoryMenu::historySelected, this, command(&TForm1::openRecentFile));
 
   connect(calendarFontButton_, &QPushButton::clicked, this, command(&TForm1::chooseCalendarFont));
@@ -385,6 +406,7 @@ void TForm1::createConnections() {
 
   connect(preview_.get(), &TfrmCanvas::fileDropped, this, command(&TForm1::dropPicture));
   connect(preview_.get(), &TfrmCanvas::pointDoubleClicked, this, command(&TForm1::drawAtPoint));
+  connect(preview_.get(), &TfrmCanvas::drawingMoved, this, command(&TForm1::moveDrawing));
   connect(preview_.get(), &TfrmCanvas::mainWindowWanted, this, &TForm1::showBesidePreview);
   connect(preview_.get(), &TfrmCanvas::closeRequested, this, &QWidget::close);
 

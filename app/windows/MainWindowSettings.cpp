@@ -93,7 +93,10 @@ int TForm1::chosenYear() const { return yearField_->Position(); }
 void TForm1::ApplySettings(const TSettings& s) {
   for (const TSettingRow& row : SettingsTable())
     if (HasControl(row)) Put(*this, row, s);
-  move(s.FormLeft, s.FormTop);
+  // A place saved on a larger screen, or by hand, still shows the window
+  // whole; the layout gives the window its size first.
+  adjustSize();
+  moveOnScreen({s.FormLeft, s.FormTop});
   yearField_->SetPosition(s.Year);
   Select(*monthList_, s.Month - 1);
   calendarFont_ = s.CalendarFont;

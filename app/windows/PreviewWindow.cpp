@@ -1,5 +1,6 @@
 #include "app/windows/PreviewWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDragEnterEvent>
@@ -10,7 +11,10 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QUrl>
+#include <array>
+#include <cmath>
 
 #include "pictures/QtImage.h"
 
@@ -21,8 +25,36 @@ namespace {
 constexpr int kStartSize = 128;
 constexpr int kBarHeight = 16;
 constexpr int kProgressFrameMs = 50;
+// Less room than this beside the main window is no room: the preview then
+// scrolls in what there is.
+constexpr int kLeastRoom = 64;
+// A wheel notch, in eighths of a degree.
+constexpr int kWheelNotch = 120;
+
+constexpr std::array<double, 15> kZoomSteps = {1.0 / 16, 1.0 / 12, 1.0 / 8, 1.0 / 6, 1.0 / 4, 1.0 / 3, 1.0 / 2, 2.0 / 3,
+                                               1.0,      1.5,      2.0,     3.0,     4.0,     6.0,     8.0};
+// Zooms this close count as the same step.
+constexpr double kSameZoom = 1e-9;
+
+QMargins FrameMargins(const QWidget& window) {
+  const QRect frame = window.frameGeometry(), inner = window.geometry();
+  return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+          frame.bottom() - inner.bottom()};
+}
 
 }  // namespace
+
+double NextZoomStep(double zoom) {
+  for (double step : kZoomSteps)
+    if (step > zoom * (1 + kSameZoom)) return step;
+  return kMaxZoom;
+}
+
+double PreviousZoomStep(double zoom) {
+  for (auto step = kZoomSteps.rbegin(); step != kZoomSteps.rend(); ++step)
+    if (*step < zoom * (1 - kSameZoom)) return *step;
+  return kMinZoom;
+}
 
 TPreviewImage::TPreviewImage(TfrmCanvas& canvas, QWidget* parent) : QWidget(parent), canvas_(canvas) {
   setObjectName(QStringLiteral("picture"));
@@ -33,23 +65,122 @@ TPreviewImage::TPreviewImage(TfrmCanvas& canvas, QWidget* parent) : QWidget(pare
 void TPreviewImage::SetPicture(const TBitmap& picture) {
   view_ = BitmapView(picture);
   setAccessibleDescription(QStringLiteral("%1 × %2").arg(picture.Width()).arg(picture.Height()));
-  resize(view_.size());
+  DropLifted();
+  Rescale();
+}
+
+void TPreviewImage::SetZoom(double zoom) {
+  zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+  if (zoom == zoom_) return;
+  zoom_ = zoom;
+  Rescale();
+}
+
+void TPreviewImage::Rescale() {
+  const double ratio = devicePixelRatioF();
+  if (zoom_ < 1 && !view_.isNull()) {
+    // Qt's smooth shrink averages the source pixels each target pixel
+    // covers, so fine detail turns to its mean rather than to noise.
+    const int w = std::max(1, static_cast<int>(std::lround(view_.width() * zoom_)));
+    const int h = std::max(1, static_cast<int>(std::lround(view_.height() * zoom_)));
+    scaled_ = view_.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  } else {
+    scaled_ = QImage();
+  }
+  const QSizeF shown = QSizeF(view_.size()) * zoom_ / ratio;
+  resize(static_cast<int>(std::ceil(shown.width() - kSameZoom)), static_cast<int>(std::ceil(shown.height() - kSameZoom)));
   update();
+}
+
+QPoint TPreviewImage::ToPicture(QPointF point) const {
+  const double scale = devicePixelRatioF() / zoom_;
+  return {static_cast<int>(std::floor(point.x() * scale + kSameZoom)),
+          static_cast<int>(std::floor(point.y() * scale + kSameZoom))};
+}
+
+QPointF TPreviewImage::FromPicture(QPointF point) const { return point * zoom_ / devicePixelRatioF(); }
+
+QRect TPreviewImage::WidgetRect(QRect box) const {
+  return QRectF(FromPicture(box.topLeft()), FromPicture(box.bottomRight() + QPoint(1, 1))).toAlignedRect();
 }
 
 void TPreviewImage::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  // Only the exposed part: a large picture repaints no more than it shows.
-  painter.drawImage(event->rect(), view_, event->rect());
+  const QRect exposed = event->rect();
+  const double ratio = devicePixelRatioF();
+  if (zoom_ <= 1) {
+    // Only the exposed part, device pixel for device pixel: a large picture
+    // repaints no more than it shows, and costs a copy.
+    const QImage& source = zoom_ < 1 ? scaled_ : view_;
+    const QRectF from(QPointF(exposed.topLeft()) * ratio, QSizeF(exposed.size()) * ratio);
+    painter.drawImage(QRectF(exposed), source, from);
+  } else {
+    // Whole picture pixels around the exposed part, each a block of device
+    // pixels.
+    const QPoint first = ToPicture(exposed.topLeft());
+    const QPoint last = ToPicture(QPointF(exposed.bottomRight()) + QPointF(1, 1));
+    const QRect from = QRect(first, last).intersected(view_.rect());
+    painter.drawImage(QRectF(FromPicture(from.topLeft()), FromPicture(from.bottomRight() + QPoint(1, 1))), view_,
+                      QRectF(from));
+  }
+  if (liftedBox_.isNull()) return;
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, zoom_ < 1);
+  painter.drawImage(QRectF(FromPicture(liftedBox_.topLeft()), FromPicture(liftedBox_.bottomRight() + QPoint(1, 1))),
+                    liftedPatch_);
+  const QRect moved = liftedBox_.translated(liftedOffset_);
+  painter.drawImage(QRectF(FromPicture(moved.topLeft()), FromPicture(moved.bottomRight() + QPoint(1, 1))), liftedTexts_);
 }
 
-void TPreviewImage::mousePressEvent(QMouseEvent* event) { canvas_.PictureMouseDown(event->button()); }
+void TPreviewImage::LiftDrawing(QRect box, QImage patch, QImage texts) {
+  liftedBox_ = box;
+  liftedPatch_ = std::move(patch);
+  liftedTexts_ = std::move(texts);
+  liftedOffset_ = {};
+  update(WidgetRect(box));
+}
 
-void TPreviewImage::mouseReleaseEvent(QMouseEvent* event) { canvas_.PictureMouseUp(event->position().toPoint()); }
+void TPreviewImage::MoveLifted(QPoint offset) {
+  if (liftedBox_.isNull() || offset == liftedOffset_) return;
+  // Only where the texts were and are now: a frame of a drag costs the
+  // drawing's size, not the picture's.
+  update(WidgetRect(liftedBox_.translated(liftedOffset_)).adjusted(-1, -1, 1, 1));
+  liftedOffset_ = offset;
+  update(WidgetRect(liftedBox_.translated(liftedOffset_)).adjusted(-1, -1, 1, 1));
+}
+
+void TPreviewImage::DropLifted() {
+  if (liftedBox_.isNull()) return;
+  update();
+  liftedBox_ = QRect();
+  liftedPatch_ = liftedTexts_ = QImage();
+  liftedOffset_ = {};
+}
+
+void TPreviewImage::mousePressEvent(QMouseEvent* event) {
+  canvas_.PictureMouseDown(event->button(), ToPicture(event->position()));
+}
+
+void TPreviewImage::mouseMoveEvent(QMouseEvent* event) { canvas_.PictureMouseMove(ToPicture(event->position())); }
+
+void TPreviewImage::mouseReleaseEvent(QMouseEvent* event) { canvas_.PictureMouseUp(ToPicture(event->position())); }
 
 void TPreviewImage::mouseDoubleClickEvent(QMouseEvent*) { canvas_.PictureDoubleClicked(); }
 
-TfrmCanvas::TfrmCanvas() : QWidget(nullptr, Qt::Tool) {
+void TPreviewImage::wheelEvent(QWheelEvent* event) {
+  if (!(event->modifiers() & Qt::ControlModifier)) {
+    QWidget::wheelEvent(event);  // the scroll area scrolls
+    return;
+  }
+  event->accept();
+  const int notches = event->angleDelta().y() / kWheelNotch;
+  double zoom = zoom_;
+  for (int i = 0; i < std::abs(notches); ++i) zoom = notches > 0 ? NextZoomStep(zoom) : PreviousZoomStep(zoom);
+  canvas_.ZoomTo(zoom, event->position());
+}
+
+TfrmCanvas::TfrmCanvas() : QWidget(nullptr, Qt::Window) {
+  // A window of its own, not a tool window: either window can be brought
+  // in front of the other.
   setObjectName(QStringLiteral("preview"));
   setWindowTitle(QStringLiteral("プレビュー"));
   setAcceptDrops(true);
@@ -73,11 +204,54 @@ TfrmCanvas::TfrmCanvas() : QWidget(nullptr, Qt::Tool) {
   resize(kStartSize, kStartSize);
 }
 
-void TfrmCanvas::PlaceBeside(QPoint mainTopLeft) { move(std::max(0, mainTopLeft.x() - kStartSize), mainTopLeft.y()); }
+void TfrmCanvas::PlaceBeside(const QRect& mainFrame, const QMargins& decoration) {
+  const QScreen* target = QGuiApplication::screenAt(mainFrame.center());
+  if (!target) target = screen();
+  if (!target) return;
+  const QRect area = target->availableGeometry();
+  const QMargins own = isVisible() && FrameMargins(*this) != QMargins() ? FrameMargins(*this) : decoration;
+  const QRect left(area.left(), area.top(), std::max(0, mainFrame.left() - area.left()), area.height());
+  const QRect right(mainFrame.right() + 1, area.top(), std::max(0, area.right() - mainFrame.right()), area.height());
+  auto roomIn = [&own](const QRect& side) { return side.size().shrunkBy(own).expandedTo(QSize(kLeastRoom, kLeastRoom)); };
+  // The left side first, where the preview has always been; the other
+  // side when the picture fits only there, else the larger room.
+  const QSize whole = shown_->Empty() ? size() : ShownSize().boundedTo(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+  const QSize atActualSize =
+      shown_->Empty() ? whole : (QSizeF(shown_->Width(), shown_->Height()) / devicePixelRatioF()).toSize();
+  auto fits = [&](const QRect& side) {
+    const QSize room = roomIn(side);
+    return atActualSize.width() <= room.width() && atActualSize.height() <= room.height();
+  };
+  const bool onLeft = fits(left) || (!fits(right) && left.width() >= right.width());
+  const QRect side = onLeft ? left : right;
+  room_ = roomIn(side);
+  if (!shown_->Empty() && !fits(side)) picture_->SetZoom(FittingZoom(room_));
+  const QSize inner = (shown_->Empty() ? size() : ShownSize()).boundedTo(room_);
+  if (!shown_->Empty()) {
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    resize(inner);
+    setMaximumSize(ShownSize());
+  }
+  const QSize outer = inner.grownBy(own);
+  const int x = onLeft ? side.right() + 1 - outer.width() : side.left();
+  const int y = std::max(area.top(), std::min(mainFrame.top(), area.bottom() + 1 - outer.height()));
+  move(std::max(area.left(), x), y);
+  UpdateTitle();
+}
 
-void TfrmCanvas::ShowDrawing(TBitmap drawing) {
+double TfrmCanvas::FittingZoom(QSize room) const {
+  if (shown_->Empty()) return 1;
+  const double ratio = devicePixelRatioF();
+  const double zoom = std::min(room.width() * ratio / shown_->Width(), room.height() * ratio / shown_->Height());
+  return std::clamp(zoom, kMinZoom, 1.0);
+}
+
+QSize TfrmCanvas::ShownSize() const { return picture_->size(); }
+
+void TfrmCanvas::ShowDrawing(TBitmap drawing, const TDrawnBox& box) {
   drawing_ = std::move(drawing);
   shown_ = &drawing_;
+  drawnBox_ = box;
   PictureUpdated();
 }
 
@@ -85,7 +259,9 @@ void TfrmCanvas::PictureUpdated() { picture_->SetPicture(*shown_); }
 
 void TfrmCanvas::ShowWorkingImage(const TBitmap& working) {
   shown_ = &working;
+  working_ = &working;
   drawing_.Clear();
+  drawnBox_ = {};
   PictureUpdated();
 }
 
@@ -95,33 +271,59 @@ void TfrmCanvas::RenewInto(TBitmap& working) {
   ShowWorkingImage(working);
 }
 
-void TfrmCanvas::FitToPicture(const TBitmap& working) {
+void TfrmCanvas::FitToPicture(const TBitmap& working, const QRect& mainFrame, const QMargins& decoration) {
   shown_ = &working;
+  working_ = &working;
   drawing_.Clear();
-  const QSize size(working.Width(), working.Height());
-  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-  picture_->resize(0, 0);
+  drawnBox_ = {};
   dropHint_->hide();
   scroller_->show();
-  // A window larger than the screen could not be reached to be closed.
-  const QScreen* shown = screen();
-  resize(shown ? size.boundedTo(shown->availableGeometry().size()) : size);
-  // Smaller than the picture scrolls; larger would show nothing more.
-  setMaximumSize(size);
-  KeepOnScreen();
+  picture_->SetZoom(1);
   PictureUpdated();
+  PlaceBeside(mainFrame, decoration);
 }
 
-void TfrmCanvas::KeepOnScreen() {
-  const QScreen* shown = screen();
-  if (!shown) return;
-  const QRect area = shown->availableGeometry();
-  QRect frame = frameGeometry();
-  if (frame.left() < area.left()) frame.moveLeft(area.left());
-  if (frame.right() > area.right()) frame.moveRight(area.right());
-  if (frame.top() < area.top()) frame.moveTop(area.top());
-  if (frame.bottom() > area.bottom()) frame.moveBottom(area.bottom());
-  move(frame.topLeft());
+void TfrmCanvas::SetDocumentTitle(const QString& name) {
+  documentTitle_ = name;
+  UpdateTitle();
+}
+
+void TfrmCanvas::UpdateTitle() {
+  if (documentTitle_.isEmpty()) return;
+  const double zoom = picture_->Zoom();
+  const QString percent =
+      zoom == 1 ? QString() : QStringLiteral(" (%1%)").arg(static_cast<int>(std::lround(zoom * 100)));
+  setWindowTitle(documentTitle_ + percent + QStringLiteral(" - プレビュー"));
+}
+
+void TfrmCanvas::ZoomToFit() {
+  if (shown_->Empty()) return;
+  ZoomTo(FittingZoom(room_.isValid() ? room_ : scroller_->viewport()->size()));
+  // The window takes the fitted picture's size again.
+  resize(ShownSize().boundedTo(room_.isValid() ? room_ : size()));
+}
+
+void TfrmCanvas::ZoomActualSize() { ZoomTo(1); }
+
+void TfrmCanvas::ZoomIn() { ZoomTo(NextZoomStep(Zoom())); }
+
+void TfrmCanvas::ZoomOut() { ZoomTo(PreviousZoomStep(Zoom())); }
+
+void TfrmCanvas::ZoomTo(double zoom, std::optional<QPointF> anchor) {
+  if (shown_->Empty()) return;
+  QScrollBar* across = scroller_->horizontalScrollBar();
+  QScrollBar* down = scroller_->verticalScrollBar();
+  // Without a pointer the middle of what shows stays in the middle.
+  const QPointF inView = anchor ? *anchor + QPointF(picture_->pos())
+                                : QPointF(scroller_->viewport()->width(), scroller_->viewport()->height()) / 2;
+  const QPointF pinned = (inView - QPointF(picture_->pos())) * devicePixelRatioF() / picture_->Zoom();
+  picture_->SetZoom(zoom);
+  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  setMaximumSize(ShownSize());
+  const QPointF now = picture_->FromPicture(pinned);
+  across->setValue(static_cast<int>(std::lround(now.x() - inView.x())));
+  down->setValue(static_cast<int>(std::lround(now.y() - inView.y())));
+  UpdateTitle();
 }
 
 TProgressEvent TfrmCanvas::ProgressHandler() {
@@ -161,11 +363,53 @@ void TfrmCanvas::DropFiles(const QList<QUrl>& urls) {
   emit fileDropped(urls.first().toLocalFile());
 }
 
-void TfrmCanvas::PictureMouseDown(Qt::MouseButton button) {
+void TfrmCanvas::PictureMouseDown(Qt::MouseButton button, QPoint point) {
   if (button == Qt::RightButton) emit mainWindowWanted(QCursor::pos());
+  if (button == Qt::LeftButton && drawnBox_.Contains(point.x(), point.y())) dragStart_ = point;
 }
 
-void TfrmCanvas::PictureMouseUp(QPoint point) { lastMouseUp_ = point; }
+void TfrmCanvas::PictureMouseMove(QPoint point) {
+  if (!dragStart_) return;
+  const QPoint offset = point - *dragStart_;
+  if (!dragging_) {
+    // A click, or the first half of a double click, moves nothing.
+    const QPointF onScreen = picture_->FromPicture(offset);
+    if (std::abs(onScreen.x()) + std::abs(onScreen.y()) < QApplication::startDragDistance()) return;
+    LiftDrawing();
+    dragging_ = true;
+  }
+  picture_->MoveLifted(offset);
+}
+
+void TfrmCanvas::LiftDrawing() {
+  const QRect whole(0, 0, shown_->Width(), shown_->Height());
+  const QRect box =
+      QRect(QPoint(drawnBox_.Left, drawnBox_.Top), QPoint(drawnBox_.Right - 1, drawnBox_.Bottom - 1)).intersected(whole);
+  if (box.isEmpty() || !working_ || working_->Width() != shown_->Width() || working_->Height() != shown_->Height())
+    return;
+  // Only the box is compared and copied: what the drawing changed there
+  // are the texts, the rest shows through.
+  QImage patch = BitmapView(*working_).copy(box).convertToFormat(QImage::Format_RGB32);
+  QImage texts = BitmapView(*shown_).copy(box).convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < box.height(); ++y) {
+    const auto* under = reinterpret_cast<const QRgb*>(patch.constScanLine(y));
+    auto* over = reinterpret_cast<QRgb*>(texts.scanLine(y));
+    for (int x = 0; x < box.width(); ++x)
+      if ((over[x] & RGB_MASK) == (under[x] & RGB_MASK)) over[x] = 0;
+  }
+  picture_->LiftDrawing(box, std::move(patch), std::move(texts));
+}
+
+void TfrmCanvas::PictureMouseUp(QPoint point) {
+  lastMouseUp_ = point;
+  const bool moved = dragging_;
+  const QPoint offset = dragStart_ ? point - *dragStart_ : QPoint();
+  dragStart_.reset();
+  dragging_ = false;
+  if (!moved) return;
+  emit drawingMoved(offset);
+  picture_->DropLifted();
+}
 
 void TfrmCanvas::PictureDoubleClicked() { emit pointDoubleClicked(lastMouseUp_); }
 
@@ -189,7 +433,7 @@ void TfrmCanvas::dropEvent(QDropEvent* event) {
       this, [this, urls] { DropFiles(urls); }, Qt::QueuedConnection);
 }
 
-void TfrmCanvas::mousePressEvent(QMouseEvent* event) { PictureMouseDown(event->button()); }
+void TfrmCanvas::mousePressEvent(QMouseEvent* event) { PictureMouseDown(event->button(), {-1, -1}); }
 
 void TfrmCanvas::mouseReleaseEvent(QMouseEvent* event) { PictureMouseUp(event->position().toPoint()); }
 

@@ -271,7 +271,8 @@ class MainWindowTest : public QObject {
     QVERIFY(!Captioned(form, QStringLiteral("コピー"))->isEnabled());
     QVERIFY(!Command(form, QStringLiteral("名前を付けて保存(&A)..."))->isEnabled());
     QCOMPARE(form.Preview().windowTitle(), QStringLiteral("プレビュー"));
-    QCOMPARE(form.Preview().pos(), QPoint(0, 48));  // 64 - 128 is pulled to 0
+    // No room left of the window at 64: the preview starts right of it.
+    QCOMPARE(form.Preview().pos(), QPoint(form.frameGeometry().right() + 1, 48));
   }
 
   void settingsRoundTripChangesNothing() {
