@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
@@ -34,6 +35,8 @@ bool HasDisplay() {
 namespace {
 
 int signalPipe[2] = {-1, -1};
+
+constexpr int kFrameWaitMs = 300;
 
 void OnTerminate(int) {
   const char byte = 1;
@@ -76,6 +79,14 @@ int RunDesktop(QApplication& app, const std::vector<std::string>& args) {
   CloseOnTerminate(form, &app);
   QObject::connect(&form, &TForm1::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
   form.show();
+  // A window manager frames the main window a moment after it shows, and
+  // the preview goes beside that frame.  Without one there is no frame to
+  // wait for, so the wait is short.
+  QElapsedTimer waited;
+  waited.start();
+  while (form.frameGeometry() == form.geometry() && waited.elapsed() < kFrameWaitMs)
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, kFrameWaitMs);
+  form.PlacePreview();
   form.Preview().show();
   // Absolute, so that the recent-files entry still opens from elsewhere.
   if (!args.empty()) {

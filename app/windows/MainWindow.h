@@ -50,6 +50,8 @@ class TForm1 : public QMainWindow {
   // The start-up's picture; a failure is reported in the error box.
   void LoadPicture(const QString& fileName);
   TfrmCanvas& Preview() { return *preview_; }
+  // Places the preview beside this window's frame.
+  void PlacePreview();
   TEffectBitmap& WorkingImage() { return image_; }
 
   // Every setting as the controls hold it now, and the reverse.
@@ -117,6 +119,7 @@ class TForm1 : public QMainWindow {
   // Moves the window's frame to `framePoint`, or as near as keeps the
   // window whole on the screen's available area.
   void moveOnScreen(QPoint framePoint);
+  QPoint frameOnScreen(QPoint framePoint) const;
   void chooseCalendarFont();
   void chooseMemoFont();
   void chooseColor(TColorPanel* panel);
@@ -134,10 +137,8 @@ class TForm1 : public QMainWindow {
   void addMemoToHistory(const QString& text);
   void movePositionsTo(QPoint point);
   void moveDrawing(QPoint offset);
-  // The main window's frame and the decoration around it, for placing the
-  // preview beside it.
+  // The decoration a window manager put around the window.
   QMargins frameMargins() const;
-  void placePreview();
 
   // MainWindowSettings.cpp
   void bindRanges();

@@ -58,7 +58,7 @@ TForm1::TForm1(const TSettingsLocation& location, QWidget* parent)
   schedules_ = readDayList(TDayListKind::Schedule);
   image_.OnChange = [this](void*) { pictureChanged(); };
   pages_->setCurrentIndex(0);
-  placePreview();
+  PlacePreview();
   createConnections();
   updateActions();
 }
@@ -134,7 +134,7 @@ QMargins TForm1::frameMargins() const {
 
 // The window manager's frame is known once the main window shows; until
 // then the preview guesses it has none.
-void TForm1::placePreview() { preview_->PlaceBeside(frameGeometry(), frameMargins()); }
+void TForm1::PlacePreview() { preview_->PlaceBeside(frameGeometry(), frameMargins()); }
 
 void TForm1::openPicture() {
   QFileDialog dialog(this, QStringLiteral("背景画像を開く"));
@@ -238,19 +238,17 @@ void TForm1::showBesidePreview(QPoint screenPoint) {
   activateWindow();
 }
 
-void TForm1::moveOnScreen(QPoint framePoint) {
+QPoint TForm1::frameOnScreen(QPoint framePoint) const {
   const QScreen* target = QGuiApplication::screenAt(framePoint);
   if (!target) target = screen();
-  if (!target) {
-    move(framePoint);
-    return;
-  }
+  if (!target) return framePoint;
   const QRect area = target->availableGeometry();
   const QSize outer = frameGeometry().size();
-  const int x = std::max(area.left(), std::min(framePoint.x(), area.right() + 1 - outer.width()));
-  const int y = std::max(area.top(), std::min(framePoint.y(), area.bottom() + 1 - outer.height()));
-  move(x, y);
+  return {std::max(area.left(), std::min(framePoint.x(), area.right() + 1 - outer.width())),
+          std::max(area.top(), std::min(framePoint.y(), area.bottom() + 1 - outer.height()))};
 }
+
+void TForm1::moveOnScreen(QPoint framePoint) { move(frameOnScreen(framePoint)); }
 
 bool TForm1::confirmOverwrite(const QString& name) {
   if (!QFileInfo::exists(name)) return true;

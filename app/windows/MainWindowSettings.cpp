@@ -93,10 +93,14 @@ int TForm1::chosenYear() const { return yearField_->Position(); }
 void TForm1::ApplySettings(const TSettings& s) {
   for (const TSettingRow& row : SettingsTable())
     if (HasControl(row)) Put(*this, row, s);
-  // A place saved on a larger screen, or by hand, still shows the window
-  // whole; the layout gives the window its size first.
+  // The stored place is the corner inside the frame, read and written in
+  // the same terms: a frame's corner, read back as the window's, would move
+  // the window by the frame on every start.  A place saved on a larger
+  // screen, or by hand, still shows the window whole; the layout gives the
+  // window its size first.
   adjustSize();
-  moveOnScreen({s.FormLeft, s.FormTop});
+  const QPoint inside = geometry().topLeft() - frameGeometry().topLeft();
+  setGeometry(QRect(frameOnScreen(QPoint(s.FormLeft, s.FormTop) - inside) + inside, size()));
   yearField_->SetPosition(s.Year);
   Select(*monthList_, s.Month - 1);
   calendarFont_ = s.CalendarFont;
@@ -110,8 +114,8 @@ TSettings TForm1::CurrentSettings() const {
   TSettings s;
   for (const TSettingRow& row : SettingsTable())
     if (HasControl(row)) Take(*this, row, s);
-  s.FormLeft = pos().x();
-  s.FormTop = pos().y();
+  s.FormLeft = geometry().x();
+  s.FormTop = geometry().y();
   s.Year = chosenYear();
   s.Month = monthList_->currentIndex() + 1;
   s.CalendarFont = calendarFont_;

@@ -227,15 +227,14 @@ void TfrmCanvas::PlaceBeside(const QRect& mainFrame, const QMargins& decoration)
   room_ = roomIn(side);
   if (!shown_->Empty() && !fits(side)) picture_->SetZoom(FittingZoom(room_));
   const QSize inner = (shown_->Empty() ? size() : ShownSize()).boundedTo(room_);
-  if (!shown_->Empty()) {
-    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    resize(inner);
-    setMaximumSize(ShownSize());
-  }
   const QSize outer = inner.grownBy(own);
-  const int x = onLeft ? side.right() + 1 - outer.width() : side.left();
+  const int x = std::max(area.left(), onLeft ? side.right() + 1 - outer.width() : side.left());
   const int y = std::max(area.top(), std::min(mainFrame.top(), area.bottom() + 1 - outer.height()));
-  move(std::max(area.left(), x), y);
+  // Placed by the corner inside the frame: a window not framed yet would
+  // take a frame's corner for its own.
+  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  setGeometry(QRect(QPoint(x + own.left(), y + own.top()), inner));
+  if (!shown_->Empty()) setMaximumSize(ShownSize());
   UpdateTitle();
 }
 
