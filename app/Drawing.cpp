@@ -18,13 +18,18 @@ constexpr int kWeekRows = 6;
 // cell and may reach half a cell beyond the grid on either side.
 TDrawnBox CalendarPassBox(int x, int y, const TCalendarMeasures& m, const CalendarStyle& style) {
   const long long spill = m.cellWidth / 2;
-  const long long bottom = static_cast<long long>(m.gridTop) + kWeekRows * static_cast<long long>(m.rowHeight + style.V_Space);
+  const long long bottom =
+      static_cast<long long>(m.gridTop) + kWeekRows * static_cast<long long>(m.rowHeight + style.V_Space);
   auto clamp = [](long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN / 2, INT_MAX / 2)); };
   return {clamp(x - spill), clamp(y), clamp(x + m.calendarWidth + spill), clamp(bottom)};
 }
 
+// A line's box: its advance, and beyond it on both sides what a slanted or
+// overhanging glyph may reach, up to a third of the line's height.
 TDrawnBox TextBox(Canvas& canvas, int x, int y, std::string_view text) {
-  return {x, y, x + canvas.TextWidth(text), y + canvas.TextHeight(text)};
+  const int height = canvas.TextHeight(text);
+  const int overhang = height / 3 + 1;
+  return {x - overhang, y, x + canvas.TextWidth(text) + overhang, y + height};
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ using TPassObserver = std::function<void(const TCalendarMeasures&)>;
 // The rokuyo labels and holidays are those of RokuyoTableToDraw and
 // HolidaysToDraw.  Returns the box both passes cover.
 TDrawnBox DrawCalendar(Canvas& canvas, const TSettings& settings, std::chrono::year_month_day date,
-                  const DayList& holidays, const DayList& schedules, const TPassObserver& beforePass = {});
+                       const DayList& holidays, const DayList& schedules, const TPassObserver& beforePass = {});
 
 // The memo line: its shadow when MemoShadow is on, then the text in the
 // memo font's own colour, both with a clear brush.  Returns the box both

@@ -88,7 +88,8 @@ void TPreviewImage::Rescale() {
     scaled_ = QImage();
   }
   const QSizeF shown = QSizeF(view_.size()) * zoom_ / ratio;
-  resize(static_cast<int>(std::ceil(shown.width() - kSameZoom)), static_cast<int>(std::ceil(shown.height() - kSameZoom)));
+  resize(static_cast<int>(std::ceil(shown.width() - kSameZoom)),
+         static_cast<int>(std::ceil(shown.height() - kSameZoom)));
   update();
 }
 
@@ -128,7 +129,8 @@ void TPreviewImage::paintEvent(QPaintEvent* event) {
   painter.drawImage(QRectF(FromPicture(liftedBox_.topLeft()), FromPicture(liftedBox_.bottomRight() + QPoint(1, 1))),
                     liftedPatch_);
   const QRect moved = liftedBox_.translated(liftedOffset_);
-  painter.drawImage(QRectF(FromPicture(moved.topLeft()), FromPicture(moved.bottomRight() + QPoint(1, 1))), liftedTexts_);
+  painter.drawImage(QRectF(FromPicture(moved.topLeft()), FromPicture(moved.bottomRight() + QPoint(1, 1))),
+                    liftedTexts_);
 }
 
 void TPreviewImage::LiftDrawing(QRect box, QImage patch, QImage texts) {
@@ -212,7 +214,9 @@ void TfrmCanvas::PlaceBeside(const QRect& mainFrame, const QMargins& decoration)
   const QMargins own = isVisible() && FrameMargins(*this) != QMargins() ? FrameMargins(*this) : decoration;
   const QRect left(area.left(), area.top(), std::max(0, mainFrame.left() - area.left()), area.height());
   const QRect right(mainFrame.right() + 1, area.top(), std::max(0, area.right() - mainFrame.right()), area.height());
-  auto roomIn = [&own](const QRect& side) { return side.size().shrunkBy(own).expandedTo(QSize(kLeastRoom, kLeastRoom)); };
+  auto roomIn = [&own](const QRect& side) {
+    return side.size().shrunkBy(own).expandedTo(QSize(kLeastRoom, kLeastRoom));
+  };
   // The left side first, where the preview has always been; the other
   // side when the picture fits only there, else the larger room.
   const QSize whole = shown_->Empty() ? size() : ShownSize().boundedTo(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
@@ -382,8 +386,8 @@ void TfrmCanvas::PictureMouseMove(QPoint point) {
 
 void TfrmCanvas::LiftDrawing() {
   const QRect whole(0, 0, shown_->Width(), shown_->Height());
-  const QRect box =
-      QRect(QPoint(drawnBox_.Left, drawnBox_.Top), QPoint(drawnBox_.Right - 1, drawnBox_.Bottom - 1)).intersected(whole);
+  const QRect box = QRect(QPoint(drawnBox_.Left, drawnBox_.Top), QPoint(drawnBox_.Right - 1, drawnBox_.Bottom - 1))
+                        .intersected(whole);
   if (box.isEmpty() || !working_ || working_->Width() != shown_->Width() || working_->Height() != shown_->Height())
     return;
   // Only the box is compared and copied: what the drawing changed there

@@ -9,9 +9,9 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPoint>
-#include <optional>
 #include <QRect>
 #include <QWidget>
+#include <optional>
 
 #include "app/Drawing.h"
 #include "pictures/Bitmap.h"
