@@ -1,6 +1,7 @@
 // The desktop program with a 6000 x 4000 picture: opening a JPEG until the
-// preview shows it (against the bare decode), Draw, Clear and Renew until
-// the preview shows the result, and the peak memory against the decoded
+// preview shows it fitted (against the bare decode), a zoom change, one
+// frame of dragging the drawn calendar, Draw, Clear and Renew until the
+// preview shows the result, and the peak memory against the decoded
 // picture.  Runs on the offscreen platform unless QT_QPA_PLATFORM says
 // otherwise.
 //
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QToolButton>
 #include <algorithm>
 #include <chrono>
@@ -69,6 +71,31 @@ double MedianMilliseconds(F run, int runs = kRuns) {
 // Until the preview shows it: the pending paint is done now.
 void ShowNow(TForm1& form) { form.Preview().repaint(); }
 
+void Mouse(QWidget& widget, QEvent::Type type, QPointF at) {
+  QMouseEvent event(type, at, widget.mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                    type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&widget, &event);
+}
+
+// Frames of a drag of the drawn calendar, each until the preview shows it.
+std::vector<double> DragFrames(TForm1& form, int frames) {
+  TfrmCanvas& preview = form.Preview();
+  auto& image = *preview.findChild<TPreviewImage*>();
+  const TDrawnBox box = preview.DrawnBox();
+  const QPointF start = image.FromPicture(QPointF(box.Left + 4, box.Top + 4));
+  Mouse(image, QEvent::MouseButtonPress, start);
+  std::vector<double> times;
+  for (int i = 1; i <= frames; ++i) {
+    const auto begin = Clock::now();
+    Mouse(image, QEvent::MouseMove, start + QPointF(3 * i, 2 * i));
+    ShowNow(form);
+    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
+  }
+  Mouse(image, QEvent::MouseButtonRelease, start + QPointF(3 * frames, 2 * frames));
+  std::sort(times.begin(), times.end());
+  return times;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,14 +115,13 @@ int main(int argc, char** argv) {
   }
   const QString jpegName = QString::fromStdString(jpeg.string());
 
-
   TForm1 form(TSettingsLocation{folder / "koyomaru.ini", folder});
   form.show();
   form.Preview().show();
   QCoreApplication::processEvents();
-  auto* draw = form.findChild<QToolButton*>(QStringLiteral("btnDraw"));
-  auto* clear = form.findChild<QToolButton*>(QStringLiteral("btnClear"));
-  auto* renew = form.findChild<QToolButton*>(QStringLiteral("btnRenewal"));
+  auto* draw = form.findChild<QToolButton*>(QStringLiteral("drawButton"));
+  auto* clear = form.findChild<QToolButton*>(QStringLiteral("clearButton"));
+  auto* renew = form.findChild<QToolButton*>(QStringLiteral("renewButton"));
 
   // Memory first: open and draw once, before anything else holds a picture.
   const long baseline = PeakKilobytes();
@@ -107,18 +133,33 @@ int main(int argc, char** argv) {
   // The bare decode and the open take turns, so both see the same machine.
   std::vector<double> decodes, opens;
   for (int i = 0; i < kRuns; ++i) {
-    decodes.push_back(MedianMilliseconds([&] {
-      TJPEGImage image;
-      image.LoadFromFile(jpeg);
-    }, 1));
-    opens.push_back(MedianMilliseconds([&] {
-      form.LoadPicture(jpegName);
-      ShowNow(form);
-    }, 1));
+    decodes.push_back(MedianMilliseconds(
+        [&] {
+          TJPEGImage image;
+          image.LoadFromFile(jpeg);
+        },
+        1));
+    opens.push_back(MedianMilliseconds(
+        [&] {
+          form.LoadPicture(jpegName);
+          ShowNow(form);
+        },
+        1));
   }
   std::sort(decodes.begin(), decodes.end());
   std::sort(opens.begin(), opens.end());
   const double decode = decodes[kRuns / 2], open = opens[kRuns / 2];
+  const double fitted = form.Preview().Zoom();
+  // A zoom step and back: each shrinks the whole picture once.
+  bool in = true;
+  const double zoomed = MedianMilliseconds([&] {
+    form.Preview().ZoomTo(in ? NextZoomStep(fitted) : fitted);
+    in = !in;
+    ShowNow(form);
+  });
+  form.Preview().ZoomTo(fitted);
+  draw->click();
+  const std::vector<double> frames = DragFrames(form, 40);
   const double drawn = MedianMilliseconds([&] {
     draw->click();
     ShowNow(form);
@@ -130,10 +171,12 @@ int main(int argc, char** argv) {
   std::vector<double> renewals;
   for (int i = 0; i < kRuns; ++i) {
     draw->click();  // something to commit each time
-    renewals.push_back(MedianMilliseconds([&] {
-      renew->click();
-      ShowNow(form);
-    }, 1));
+    renewals.push_back(MedianMilliseconds(
+        [&] {
+          renew->click();
+          ShowNow(form);
+        },
+        1));
   }
   std::sort(renewals.begin(), renewals.end());
   const double renewed = renewals[kRuns / 2];
@@ -141,11 +184,15 @@ int main(int argc, char** argv) {
 
   std::printf("picture %d x %d, decoded %.1f MB, median of %d runs\n", kWidth, kHeight, decodedMB, kRuns);
   std::printf("bare JPEG decode      %8.1f ms\n", decode);
-  std::printf("open until shown      %8.1f ms  (%.2f x decode, target 1.3)\n", open, open / decode);
+  std::printf("open until shown fitted %6.1f ms  (%.2f x decode, target 1.3; zoom %.0f %%)\n", open, open / decode,
+              fitted * 100);
+  std::printf("zoom change until shown %6.1f ms  (target 150)\n", zoomed);
+  std::printf("drag frame median     %8.1f ms  (target 33)\n", frames[frames.size() / 2]);
+  std::printf("drag frame 95th %%     %8.1f ms  (target 50)\n", frames[frames.size() * 95 / 100]);
   std::printf("draw until shown      %8.1f ms  (target 150)\n", drawn);
   std::printf("clear until shown     %8.1f ms\n", cleared);
   std::printf("renew until shown     %8.1f ms\n", renewed);
-  std::printf("peak memory above start %6.1f MB  (%.2f x decoded, target 3.5)\n", peakMB, peakMB / decodedMB);
+  std::printf("peak memory above start %6.1f MB  (%.2f x decoded, target 2.5)\n", peakMB, peakMB / decodedMB);
   form.close();
   fs::remove_all(folder);
   return 0;

@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "pictures/QtImage.h"
 
@@ -40,6 +41,59 @@ QMargins FrameMargins(const QWidget& window) {
   const QRect frame = window.frameGeometry(), inner = window.geometry();
   return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
           frame.bottom() - inner.bottom()};
+}
+
+// Shrinks by a whole `factor` in both directions, each target pixel the
+// mean of the factor × factor source pixels it covers (fewer at the right
+// and bottom edges).  Reads the picture's memory once, row by row, and
+// needs no full-size copy: formats other than 24 and 32 bits leave the
+// work to Qt.
+QImage ShrinkByBlocks(const QImage& source, int factor) {
+  const int bytesPerPixel = source.format() == QImage::Format_BGR888  ? 3
+                            : source.format() == QImage::Format_RGB32 ? 4
+                                                                      : 0;
+  const int width = (source.width() + factor - 1) / factor, height = (source.height() + factor - 1) / factor;
+  if (bytesPerPixel == 0) return source.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  QImage shrunk(width, height, QImage::Format_RGB32);
+  // Both layouts keep blue, green and red in bytes 0, 1 and 2.
+  std::vector<std::uint32_t> sums(static_cast<std::size_t>(width) * 3);
+  for (int y = 0; y < height; ++y) {
+    std::fill(sums.begin(), sums.end(), 0);
+    const int firstRow = y * factor, rows = std::min(factor, source.height() - firstRow);
+    for (int r = 0; r < rows; ++r) {
+      const std::uint8_t* in = source.constScanLine(firstRow + r);
+      for (int x = 0; x < width; ++x) {
+        const int columns = std::min(factor, source.width() - x * factor);
+        std::uint32_t b = 0, g = 0, red = 0;
+        for (int c = 0; c < columns; ++c, in += bytesPerPixel) {
+          b += in[0];
+          g += in[1];
+          red += in[2];
+        }
+        sums[3 * x] += b;
+        sums[3 * x + 1] += g;
+        sums[3 * x + 2] += red;
+      }
+    }
+    auto* out = reinterpret_cast<QRgb*>(shrunk.scanLine(y));
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t count = static_cast<std::uint32_t>(rows) * std::min(factor, source.width() - x * factor);
+      out[x] = qRgb(static_cast<int>((sums[3 * x + 2] + count / 2) / count),
+                    static_cast<int>((sums[3 * x + 1] + count / 2) / count),
+                    static_cast<int>((sums[3 * x] + count / 2) / count));
+    }
+  }
+  return shrunk;
+}
+
+// The picture shrunk to `size` by averaging areas: whole blocks first, then
+// Qt's smooth shrink (which averages areas too) for the rest, less than
+// half, on the much smaller image.
+QImage ShrinkByArea(const QImage& source, QSize size) {
+  const int factor = std::max(1, std::min(source.width() / size.width(), source.height() / size.height()));
+  const QImage blocks = factor > 1 ? ShrinkByBlocks(source, factor) : source;
+  if (blocks.size() == size) return blocks;
+  return blocks.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 }  // namespace
@@ -79,17 +133,17 @@ void TPreviewImage::SetZoom(double zoom) {
 void TPreviewImage::Rescale() {
   const double ratio = devicePixelRatioF();
   if (zoom_ < 1 && !view_.isNull()) {
-    // Qt's smooth shrink averages the source pixels each target pixel
-    // covers, so fine detail turns to its mean rather than to noise.
+    // Averaged areas: fine detail turns to its mean rather than to noise.
     const int w = std::max(1, static_cast<int>(std::lround(view_.width() * zoom_)));
     const int h = std::max(1, static_cast<int>(std::lround(view_.height() * zoom_)));
-    scaled_ = view_.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    scaled_ = ShrinkByArea(view_, QSize(w, h));
   } else {
     scaled_ = QImage();
   }
-  const QSizeF shown = QSizeF(view_.size()) * zoom_ / ratio;
-  resize(static_cast<int>(std::ceil(shown.width() - kSameZoom)),
-         static_cast<int>(std::ceil(shown.height() - kSameZoom)));
+  // Device pixels, then as many logical ones as hold them.
+  const QSizeF device = zoom_ < 1 ? QSizeF(scaled_.size()) : QSizeF(view_.size()) * zoom_;
+  resize(static_cast<int>(std::ceil(device.width() / ratio - kSameZoom)),
+         static_cast<int>(std::ceil(device.height() / ratio - kSameZoom)));
   update();
 }
 

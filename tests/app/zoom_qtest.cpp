@@ -273,25 +273,46 @@ class ZoomTest : public QObject {
     QCOMPARE(moved.first().first().toPoint(), Expected(to, zoom, Ratio(preview)) - expected);
   }
 
+  void shrinkAveragesThePixels_data() {
+    QTest::addColumn<double>("zoom");
+    QTest::newRow("1/4, whole blocks") << 0.25;
+    QTest::newRow("1/3, blocks of odd size") << 1.0 / 3;
+    QTest::newRow("0.3, blocks and the rest") << 0.3;
+    QTest::newRow("2/3, less than half") << 2.0 / 3;
+    QTest::newRow("1/16") << kMinZoom;
+  }
   void shrinkAveragesThePixels() {
+    QFETCH(double, zoom);
     TfrmCanvas preview;
-    const TBitmap picture = Checkerboard(400, 400);
+    const TBitmap picture = Checkerboard(801, 799);
     preview.FitToPicture(picture, MainFrameAtRight(preview), {});
-    preview.ZoomTo(0.25);
+    preview.ZoomTo(zoom);
     preview.show();
     QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    const double ratio = Ratio(preview);
+    // The widget holds the shrunk picture in whole logical pixels.
+    auto held = [ratio](int device) { return static_cast<int>(std::ceil(device / ratio) * ratio); };
+    const QSize device(static_cast<int>(std::lround(801 * zoom)), static_cast<int>(std::lround(799 * zoom)));
     const QImage shown = Image(preview).grab().toImage();
-    // Every shown pixel is the mean of black and white, not either of them.
-    for (QPoint at : {QPoint(3, 3), QPoint(50, 70), QPoint(90, 20)}) {
-      const int gray = qGray(shown.pixel(at));
-      QVERIFY2(gray > 110 && gray < 145, qPrintable(QString::number(gray)));
-    }
+    QCOMPARE(shown.size(), QSize(held(device.width()), held(device.height())));
+    // Every shown pixel is a mix of black and white, not either of them,
+    // up to the right and bottom edges: no pixel is picked and the others
+    // dropped.
+    auto mixed = [&shown](int x, int y) {
+      const int gray = qGray(shown.pixel(x, y));
+      return gray > 32 && gray < 224;
+    };
+    for (int y = 0; y < device.height(); y += 7)
+      for (int x = 0; x < device.width(); x += 5)
+        QVERIFY2(mixed(x, y), qPrintable(QStringLiteral("%1,%2: %3").arg(x).arg(y).arg(qGray(shown.pixel(x, y)))));
+    QVERIFY(mixed(device.width() - 1, device.height() - 1));
     // At 1:1 one picture pixel is one device pixel.
     preview.ZoomTo(1);
     const QImage actual = Image(preview).grab().toImage();
-    QCOMPARE(actual.size(), QSize(400, 400));
+    QCOMPARE(actual.size(), QSize(held(801), held(799)));
     QCOMPARE(qGray(actual.pixel(10, 10)), 255);
     QCOMPARE(qGray(actual.pixel(11, 10)), 0);
+    QCOMPARE(qGray(actual.pixel(800, 798)), 255);
   }
 
   void dragMovesTheDrawingAndItsFields_data() {
