@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <array>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "pictures/QtImage.h"
@@ -43,46 +44,62 @@ QMargins FrameMargins(const QWidget& window) {
           frame.bottom() - inner.bottom()};
 }
 
-// Shrinks by a whole `factor` in both directions, each target pixel the
-// mean of the factor × factor source pixels it covers (fewer at the right
-// and bottom edges).  Reads the picture's memory once, row by row, and
-// needs no full-size copy: formats other than 24 and 32 bits leave the
-// work to Qt.
-QImage ShrinkByBlocks(const QImage& source, int factor) {
-  const int bytesPerPixel = source.format() == QImage::Format_BGR888  ? 3
-                            : source.format() == QImage::Format_RGB32 ? 4
-                                                                      : 0;
-  const int width = (source.width() + factor - 1) / factor, height = (source.height() + factor - 1) / factor;
-  if (bytesPerPixel == 0) return source.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  QImage shrunk(width, height, QImage::Format_RGB32);
-  // Both layouts keep blue, green and red in bytes 0, 1 and 2.
+// The rows [first, end) of a shrink by a whole `factor` in both
+// directions: each target pixel the mean of the factor × factor source
+// pixels it covers (fewer at the right and bottom edges).  Both layouts keep
+// blue, green and red in bytes 0, 1 and 2.
+template <int kBytesPerPixel>
+void ShrinkRows(const QImage& source, int factor, std::uint8_t* target, qsizetype targetLine, int first, int end) {
+  const int width = (source.width() + factor - 1) / factor;
+  const int wholeColumns = source.width() / factor, lastColumns = source.width() % factor;
+  const std::uint8_t* bits = source.constBits();
   std::vector<std::uint32_t> sums(static_cast<std::size_t>(width) * 3);
-  for (int y = 0; y < height; ++y) {
+  for (int y = first; y < end; ++y) {
     std::fill(sums.begin(), sums.end(), 0);
     const int firstRow = y * factor, rows = std::min(factor, source.height() - firstRow);
     for (int r = 0; r < rows; ++r) {
-      const std::uint8_t* in = source.constScanLine(firstRow + r);
-      for (int x = 0; x < width; ++x) {
-        const int columns = std::min(factor, source.width() - x * factor);
+      const std::uint8_t* in = bits + (firstRow + r) * source.bytesPerLine();
+      std::uint32_t* sum = sums.data();
+      auto add = [&in, &sum](int columns) {
         std::uint32_t b = 0, g = 0, red = 0;
-        for (int c = 0; c < columns; ++c, in += bytesPerPixel) {
+        for (int c = 0; c < columns; ++c, in += kBytesPerPixel) {
           b += in[0];
           g += in[1];
           red += in[2];
         }
-        sums[3 * x] += b;
-        sums[3 * x + 1] += g;
-        sums[3 * x + 2] += red;
-      }
+        sum[0] += b;
+        sum[1] += g;
+        sum[2] += red;
+      };
+      for (int x = 0; x < wholeColumns; ++x, sum += 3) add(factor);
+      if (lastColumns) add(lastColumns);
     }
-    auto* out = reinterpret_cast<QRgb*>(shrunk.scanLine(y));
+    auto* out = reinterpret_cast<QRgb*>(target + y * targetLine);
     for (int x = 0; x < width; ++x) {
-      const std::uint32_t count = static_cast<std::uint32_t>(rows) * std::min(factor, source.width() - x * factor);
+      const std::uint32_t count = static_cast<std::uint32_t>(rows) * (x < wholeColumns ? factor : lastColumns);
       out[x] = qRgb(static_cast<int>((sums[3 * x + 2] + count / 2) / count),
                     static_cast<int>((sums[3 * x + 1] + count / 2) / count),
                     static_cast<int>((sums[3 * x] + count / 2) / count));
     }
   }
+}
+
+// Shrinks by a whole `factor`, reading the picture's memory once and
+// needing no full-size copy; the lower half of the rows on a second thread.
+// Formats other than 24 and 32 bits leave the work to Qt.
+QImage ShrinkByBlocks(const QImage& source, int factor) {
+  const int width = (source.width() + factor - 1) / factor, height = (source.height() + factor - 1) / factor;
+  auto rows = source.format() == QImage::Format_BGR888  ? &ShrinkRows<3>
+              : source.format() == QImage::Format_RGB32 ? &ShrinkRows<4>
+                                                        : nullptr;
+  if (!rows) return source.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  QImage shrunk(width, height, QImage::Format_RGB32);
+  std::uint8_t* target = shrunk.bits();
+  const qsizetype line = shrunk.bytesPerLine();
+  const int middle = height / 2;
+  std::thread lower(rows, std::cref(source), factor, target, line, middle, height);
+  rows(source, factor, target, line, 0, middle);
+  lower.join();
   return shrunk;
 }
 
