@@ -14,6 +14,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QWindow>
 #include <cmath>
 
 #include "app/Drawing.h"
@@ -114,6 +115,9 @@ class ZoomTest : public QObject {
     TfrmCanvas& preview = form.Preview();
     preview.show();
     QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    // A window of its own, so that either window can come to the front.
+    QCOMPARE(preview.windowType(), Qt::Window);
+    QVERIFY(!preview.windowHandle()->transientParent());
     // Never over the main window, always on the screen.
     QVERIFY(!preview.frameGeometry().intersects(form.frameGeometry()));
     QVERIFY(form.screen()->availableGeometry().contains(preview.frameGeometry()));
