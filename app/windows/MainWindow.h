@@ -137,8 +137,6 @@ class TForm1 : public QMainWindow {
   void addMemoToHistory(const QString& text);
   void movePositionsTo(QPoint point);
   void moveDrawing(QPoint offset);
-  // The decoration a window manager put around the window.
-  QMargins frameMargins() const;
 
   // MainWindowSettings.cpp
   void bindRanges();

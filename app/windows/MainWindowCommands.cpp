@@ -122,19 +122,13 @@ void TForm1::pictureChanged() {
   calendarTop_->setMaximum(h);
   memoTop_->setMaximum(h);
   lastDrawn_ = TDrawn::Nothing;
-  preview_->FitToPicture(image_.Bitmap(), frameGeometry(), frameMargins());
+  preview_->FitToPicture(image_.Bitmap(), frameGeometry(), FrameMargins(*this));
   updateActions();
-}
-
-QMargins TForm1::frameMargins() const {
-  const QRect frame = frameGeometry(), inner = geometry();
-  return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-          frame.bottom() - inner.bottom()};
 }
 
 // The window manager's frame is known once the main window shows; until
 // then the preview guesses it has none.
-void TForm1::PlacePreview() { preview_->PlaceBeside(frameGeometry(), frameMargins()); }
+void TForm1::PlacePreview() { preview_->PlaceBeside(frameGeometry(), FrameMargins(*this)); }
 
 void TForm1::openPicture() {
   QFileDialog dialog(this, QStringLiteral("背景画像を開く"));

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/windows/WindowHelpers.h"
 #include "pictures/QtImage.h"
 
 namespace koyomaru {
@@ -37,12 +38,6 @@ constexpr std::array<double, 15> kZoomSteps = {1.0 / 16, 1.0 / 12, 1.0 / 8, 1.0 
                                                1.0,      1.5,      2.0,     3.0,     4.0,     6.0,     8.0};
 // Zooms this close count as the same step.
 constexpr double kSameZoom = 1e-9;
-
-QMargins FrameMargins(const QWidget& window) {
-  const QRect frame = window.frameGeometry(), inner = window.geometry();
-  return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-          frame.bottom() - inner.bottom()};
-}
 
 // The rows [first, end) of a shrink by a whole `factor` in both
 // directions: each target pixel the mean of the factor × factor source

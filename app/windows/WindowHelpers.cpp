@@ -47,4 +47,10 @@ QMessageBox::StandardButton AlertBox(QWidget* owner, const QString& text, TAlert
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
+QMargins FrameMargins(const QWidget& window) {
+  const QRect frame = window.frameGeometry(), inner = window.geometry();
+  return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+          frame.bottom() - inner.bottom()};
+}
+
 }  // namespace koyomaru

@@ -1,6 +1,8 @@
 #pragma once
 // The main window's two helpers that every dialog uses: a dialog centred
-// over its owner and a message box with the sound of its kind.
+// over its owner and a message box with the sound of its kind; and the
+// frame a window manager put around a window.
+#include <QMargins>
 #include <QMessageBox>
 
 class QDialog;
@@ -19,5 +21,8 @@ int ShowCentered(QDialog& dialog, const QWidget* owner, bool modal = true);
 // returns the button pressed.  The buttons read "OK" and "キャンセル".
 QMessageBox::StandardButton AlertBox(QWidget* owner, const QString& text, TAlertKind kind,
                                      QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+
+// The frame around `window`'s inside; none before a window manager framed it.
+QMargins FrameMargins(const QWidget& window);
 
 }  // namespace koyomaru
