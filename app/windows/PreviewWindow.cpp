@@ -285,9 +285,10 @@ void TfrmCanvas::PlaceBeside(const QRect& mainFrame, const QMargins& decoration)
   };
   // The left side first, where the preview has always been; the other
   // side when the picture fits only there, else the larger room.
-  const QSize whole = shown_->Empty() ? size() : ShownSize().boundedTo(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
-  const QSize atActualSize =
-      shown_->Empty() ? whole : (QSizeF(shown_->Width(), shown_->Height()) / devicePixelRatioF()).toSize();
+  const double ratio = devicePixelRatioF();
+  const QSize atActualSize = shown_->Empty() ? size()
+                                             : QSize(static_cast<int>(std::ceil(shown_->Width() / ratio)),
+                                                     static_cast<int>(std::ceil(shown_->Height() / ratio)));
   auto fits = [&](const QRect& side) {
     const QSize room = roomIn(side);
     return atActualSize.width() <= room.width() && atActualSize.height() <= room.height();
