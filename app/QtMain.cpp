@@ -34,6 +34,9 @@ int RunWindows(int argc, char** argv, const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   koyomaru::QuietenRuntimeFolderWarning();
+  // The commands that draw text and the readers through Qt, which the
+  // koyomaru command hands on to this program.
+  koyomaru::RegisterQtBatch();
   if (koyomaru::IsBatchCommand(args)) return RunBatchCommand(argc, argv, args);
   return RunWindows(argc, argv, args);
 }
