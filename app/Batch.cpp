@@ -159,9 +159,6 @@ Options Parse(const std::vector<std::string>& args) {
   return o;
 }
 
-// Set by koyomaru-qt's main; koyomaru hands these commands on.
-TTextCommands textCommands = nullptr;
-
 int Convert(const Options& o, std::ostream& err) {
   TEffectBitmap image(UserWorkingImageOptions());
   LoadPicture(image, o.in, err);
@@ -247,8 +244,6 @@ bool IsBatchCommand(const std::vector<std::string>& args) {
   return !args.empty() && args[0].size() > 1 && args[0][0] == '-';
 }
 
-void RegisterTextCommands(TTextCommands run) { textCommands = run; }
-
 bool BatchNeedsQt(const std::vector<std::string>& args) {
   try {
     const Options o = Parse(args);
@@ -260,7 +255,7 @@ bool BatchNeedsQt(const std::vector<std::string>& args) {
   }
 }
 
-int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const TBatchParts& parts) {
   Options o;
   try {
     o = Parse(args);
@@ -278,8 +273,9 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
       case Command::Formats: return Formats(out);
       case Command::Render:
       case Command::Layout:
-        if (!textCommands) throw std::logic_error("--render is run by koyomaru-qt");
-        return textCommands(o, out, err);
+        // koyomaru hands these on (BatchNeedsQt) before it gets here.
+        if (!parts.TextCommands) throw std::logic_error("--render is run by koyomaru-qt");
+        return parts.TextCommands(o, out, err);
       case Command::Almanac: WriteAlmanac(out, o.almanacYear, o.almanacMonth); return kBatchOk;
     }
   } catch (const UsageError& e) {

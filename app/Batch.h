@@ -17,13 +17,22 @@ bool IsBatchCommand(const std::vector<std::string>& args);
 // format that needs Qt (ReaderFormats); the rest run without loading Qt.
 bool BatchNeedsQt(const std::vector<std::string>& args);
 
-// Registers the batch mode's parts that need Qt: the commands that draw
-// text and the readers through Qt.  koyomaru-qt's main calls it before
-// RunBatch; it lives in the `app` library, which koyomaru does not link.
-void RegisterQtBatch();
+struct Options;
 
-// Runs the batch command in `args` (without the program name) and returns
-// the exit status.  Results go to `out`, messages to `err`.
+// What a program brings to the batch mode besides the commands without Qt.
+struct TBatchParts {
+  // --render and --render --layout, which draw text with Qt's font engine.
+  // koyomaru has none: it hands these commands to koyomaru-qt.
+  int (*TextCommands)(const Options& o, std::ostream& out, std::ostream& err) = nullptr;
+};
+
+// Runs the batch command in `args` (without the program name) with the
+// program's parts and returns the exit status.  Results go to `out`,
+// messages to `err`.
+int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const TBatchParts& parts);
+
+// koyomaru-qt's batch mode: every command, and the readers through Qt
+// registered.  In the `app` library, which koyomaru does not link.
 int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 extern const char* const kBatchUsage;

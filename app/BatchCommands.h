@@ -56,10 +56,4 @@ struct DrawingInputs {
 DrawingInputs ReadDrawingInputs(const Options& o);
 std::chrono::year_month_day MonthToDraw(const TSettings& s);
 
-// --render and --render --layout, which draw text with Qt's font engine.
-// koyomaru-qt registers them at start-up (RegisterQtBatch); koyomaru knows
-// they need Qt and hands them on.
-using TTextCommands = int (*)(const Options& o, std::ostream& out, std::ostream& err);
-void RegisterTextCommands(TTextCommands run);
-
 }  // namespace koyomaru

@@ -71,9 +71,9 @@ int RunTextCommand(const Options& o, std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
-void RegisterQtBatch() {
-  RegisterTextCommands(RunTextCommand);
+int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   RegisterQtReaders();
+  return RunBatch(args, out, err, TBatchParts{.TextCommands = RunTextCommand});
 }
 
 }  // namespace koyomaru

@@ -16,8 +16,9 @@
 // almanac run here, without Qt, so they start in a moment; the windows, the
 // commands that draw text and the formats read through Qt run in
 // koyomaru-qt, which this program becomes through exec, under its own name
-// and with its own arguments.  Nothing is registered here: the batch
-// library knows what needs Qt (BatchNeedsQt) and that is handed on.
+// and with its own arguments.  It brings no parts of its own to the batch
+// mode (TBatchParts): the batch library knows what needs Qt (BatchNeedsQt)
+// and that is handed on.
 
 namespace koyomaru {
 
@@ -51,6 +52,6 @@ int RunQtProgram(char** argv) {
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (koyomaru::IsBatchCommand(args) && !koyomaru::BatchNeedsQt(args))
-    return koyomaru::RunBatch(args, std::cout, std::cerr);
+    return koyomaru::RunBatch(args, std::cout, std::cerr, koyomaru::TBatchParts{});
   return koyomaru::RunQtProgram(argv);
 }

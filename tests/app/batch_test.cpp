@@ -35,7 +35,6 @@ BatchRun Batch(std::vector<std::string> args) {
 class BatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterQtBatch();  // as koyomaru-qt's main does
     dir_ = fs::temp_directory_path() / ("batch_test_" + std::to_string(::getpid()));
     fs::create_directories(dir_);
   }
