@@ -140,6 +140,17 @@ TEST_F(JpegRows, DataCutShortBeforeAnEndMarkerAreAnError) {
       {"Huffman progressive", EncodeJpeg(Photo(64, 48), 90, true)},
       {"arithmetic", testing::ArithmeticJpeg(64, 48, false)},
       {"arithmetic progressive", testing::ArithmeticJpeg(64, 48, true)},
+      // Restart markers end intervals as the end marker ends the data.
+      {"arithmetic, a restart every row", testing::LibjpegEncode(
+                                              64, 48, JCS_GRAYSCALE, 1,
+                                              [](jpeg_compress_struct& cinfo) {
+                                                cinfo.arith_code = TRUE;
+                                                cinfo.restart_in_rows = 1;
+                                              },
+                                              [](int y, std::vector<JSAMPLE>& row) {
+                                                for (std::size_t x = 0; x < row.size(); ++x)
+                                                  row[x] = static_cast<JSAMPLE>(x % 16 < 8 ? 0 : x * 3 + y);
+                                              })},
       // Its last row of blocks codes to no data at all.
       {"arithmetic, flat at the end",
        testing::LibjpegEncode(
