@@ -1,13 +1,15 @@
 #include "pictures/Jpeg.h"
 
 // jpeglib.h needs size_t and FILE declared first.
-#include <jerror.h>
-#include <jpeglib.h>
-
-#include <algorithm>
-#include <csetjmp>
+// clang-format off
 #include <cstddef>
 #include <cstdio>
+#include <csetjmp>
+#include <jerror.h>
+#include <jpeglib.h>
+// clang-format on
+
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <memory>

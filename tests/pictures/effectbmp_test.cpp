@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
+
+// clang-format off
+#include <cstdio>
 #include <jpeglib.h>
+// clang-format on
 
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
 #include <cctype>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 

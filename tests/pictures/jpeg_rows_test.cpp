@@ -2,11 +2,13 @@
 #include <unistd.h>
 
 // jpeglib.h needs size_t and FILE declared first.
-#include <jpeglib.h>
-
+// clang-format off
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <jpeglib.h>
+// clang-format on
+
 #include <filesystem>
 #include <string>
 #include <vector>

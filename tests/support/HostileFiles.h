@@ -4,11 +4,13 @@
 // end.  Shared by the tests, the fuzz seeds and the benchmark.
 
 // jpeglib.h needs size_t and FILE declared first.
-#include <jpeglib.h>
-
+// clang-format off
 #include <cstddef>
-#include <cstdint>
 #include <cstdio>
+#include <jpeglib.h>
+// clang-format on
+
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <string>
