@@ -8,7 +8,7 @@
 namespace koyomaru {
 
 void RegisterQtReaders() {
-  RegisterReader("ico", [] -> std::unique_ptr<TGraphic> { return std::make_unique<TIcon>(); });
+  RegisterReader("ico", []() -> std::unique_ptr<TGraphic> { return std::make_unique<TIcon>(); });
 }
 
 }  // namespace koyomaru
