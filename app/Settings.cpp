@@ -87,16 +87,6 @@ void SetMonth(TSettings& s, year_month_day date) {
   s.Month = static_cast<int>(static_cast<unsigned>(date.month()));
 }
 
-template <typename T>
-T& FieldOf(TSettings& s, const TSettingRow& row) {
-  return s.*std::get<T TSettings::*>(row.Field);
-}
-
-template <typename T>
-const T& FieldOf(const TSettings& s, const TSettingRow& row) {
-  return s.*std::get<T TSettings::*>(row.Field);
-}
-
 void SetDefault(const TSettingRow& row, year_month_day today, TSettings& s) {
   switch (row.Type) {
     case Type::Bool: FieldOf<bool>(s, row) = row.Default != 0; break;

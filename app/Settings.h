@@ -150,6 +150,16 @@ struct TSettingRow {
 
 std::span<const TSettingRow> SettingsTable();
 
+// The field a row describes, of the type its Field holds.
+template <typename T>
+T& FieldOf(TSettings& s, const TSettingRow& row) {
+  return s.*std::get<T TSettings::*>(row.Field);
+}
+template <typename T>
+const T& FieldOf(const TSettings& s, const TSettingRow& row) {
+  return s.*std::get<T TSettings::*>(row.Field);
+}
+
 // Reads every setting; a missing or malformed value gives its default, and
 // a stored Date outside the years 1..9999 gives `today`'s month.
 TSettings LoadSettings(const TIniGT& ini, std::chrono::year_month_day today);

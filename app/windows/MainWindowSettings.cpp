@@ -19,16 +19,6 @@ namespace koyomaru {
 
 namespace {
 
-template <typename T>
-T& FieldOf(TSettings& s, const TSettingRow& row) {
-  return s.*std::get<T TSettings::*>(row.Field);
-}
-
-template <typename T>
-const T& FieldOf(const TSettings& s, const TSettingRow& row) {
-  return s.*std::get<T TSettings::*>(row.Field);
-}
-
 // The row's control, of the widget type its setting needs.  A missing or
 // mistyped control is a fault of the program, found by any start.
 template <typename Widget>
