@@ -317,10 +317,7 @@ class MainWindowInteractionTest : public QObject {
     const TBitmap first = form.Preview().Picture();
     QSignalSpy redraws(&form, &TForm1::drawn);
     auto* left = Control<QSpinBox>(form, "calendarLeft");
-    for (int x : {40, 50, 60}) {
-      left->setValue(x);
-      QCoreApplication::processEvents();
-    }
+    for (int x : {40, 50, 60}) left->setValue(x);
     QTRY_COMPARE(redraws.count(), autoDraw ? 1 : 0);
     WaitPastTheLiveDelay();
     QCOMPARE(redraws.count(), autoDraw ? 1 : 0);
