@@ -19,6 +19,7 @@ constexpr const char* kForm = "Form";
 constexpr const char* kCalendar = "Calendar";
 constexpr const char* kKyureki = "Kyureki";
 constexpr const char* kMemo = "Memo";
+constexpr const char* kPreview = "Preview";
 
 constexpr const char* kDateError = "日付に変換できない値が渡されました";
 
@@ -41,8 +42,8 @@ const std::vector<TSettingRow>& Rows() {
       {kCalendar, "Top", Type::Position, &S::Top, 8, 0, kPositionMax, "calendarTop"},
       {kCalendar, "H_Space", Type::Position, &S::H_Space, 24, 0, kSpaceMax, "columnGap"},
       {kCalendar, "V_Space", Type::Position, &S::V_Space, 8, 0, kSpaceMax, "rowGap"},
-      {kCalendar, "WeekColor", Type::Color, &S::WeekColor, 0xFFFFFF, 0, 0, "weekdayColor"},  // white
-      {kCalendar, "HolidayColor", Type::Color, &S::HolidayColor, 0x0000FF, 0, 0, "holidayColor"},  // red
+      {kCalendar, "WeekColor", Type::Color, &S::WeekColor, 0xFFFFFF, 0, 0, "weekdayColor"},           // white
+      {kCalendar, "HolidayColor", Type::Color, &S::HolidayColor, 0x0000FF, 0, 0, "holidayColor"},     // red
       {kCalendar, "SaturdayColor", Type::Color, &S::SaturdayColor, 0x800000, 0, 0, "saturdayColor"},  // navy
       {kCalendar, "Shadow", Type::Bool, &S::Shadow, true, 0, 0, "calendarShadow"},
       {kCalendar, "OffsetLeft", Type::Position, &S::OffsetLeft, 1, -kOffsetMax, kOffsetMax, "calendarShadowX"},
@@ -70,6 +71,7 @@ const std::vector<TSettingRow>& Rows() {
       {kMemo, "OffsetTop", Type::Position, &S::MemoOffsetTop, 1, -kOffsetMax, kOffsetMax, "memoShadowY"},
       {kMemo, "Italic", Type::Bool, &S::MemoItalic, true, 0, 0, "memoShadowItalic"},
       {kMemo, "ShadowColor", Type::Color, &S::MemoShadowColor, 0, 0, 0, "memoShadowColor"},
+      {kPreview, "AutoDraw", Type::Bool, &S::AutoDraw, true, 0, 0, "autoDraw"},
   };
   return rows;
 }
@@ -156,9 +158,7 @@ void WriteRow(TIniGT& ini, const TSettingRow& row, const TSettings& s) {
 
 }  // namespace
 
-std::int32_t DayNumberOf(year_month_day date) {
-  return static_cast<std::int32_t>((sys_days{date} - kDayZero).count());
-}
+std::int32_t DayNumberOf(year_month_day date) { return static_cast<std::int32_t>((sys_days{date} - kDayZero).count()); }
 
 std::optional<year_month_day> DateOfDayNumber(std::int32_t dayNumber) {
   // Bound the number first: far outside the years 1..9999 the conversion

@@ -104,6 +104,8 @@ struct TSettings {
   int MemoOffsetTop = 0;
   bool MemoItalic = false;
   TColor MemoShadowColor = 0;
+  // [Preview]: a change of a setting redraws the drawing shown.
+  bool AutoDraw = false;
 
   // The settings of a first start on `today`.
   static TSettings Defaults(std::chrono::year_month_day today);
@@ -139,11 +141,11 @@ struct TSettingRow {
   const char* Section;
   const char* Key;
   TSettingType Type;
-  TSettingField Field;        // MonthDate: Year (Month follows it)
-  std::int32_t Default = 0;   // Bool, Integer, Position, Color, Choice
-  std::int32_t Min = 0;       // Position
-  std::int32_t Max = 0;       // Position: the upper limit; Choice: the count
-  const char* Control = "";   // object name of the main window's control, "" for none
+  TSettingField Field;       // MonthDate: Year (Month follows it)
+  std::int32_t Default = 0;  // Bool, Integer, Position, Color, Choice
+  std::int32_t Min = 0;      // Position
+  std::int32_t Max = 0;      // Position: the upper limit; Choice: the count
+  const char* Control = "";  // object name of the main window's control, "" for none
 };
 
 std::span<const TSettingRow> SettingsTable();
