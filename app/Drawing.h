@@ -35,8 +35,8 @@ using TPassObserver = std::function<void(const TCalendarMeasures&)>;
 // normal pass at (Left, Top).
 // The rokuyo labels and holidays are those of RokuyoTableToDraw and
 // HolidaysToDraw.
-void DrawCalendar(Canvas& canvas, const TSettings& settings, std::chrono::year_month_day date,
-                  const DayList& holidays, const DayList& schedules, const TPassObserver& beforePass = {});
+void DrawCalendar(Canvas& canvas, const TSettings& settings, std::chrono::year_month_day date, const DayList& holidays,
+                  const DayList& schedules, const TPassObserver& beforePass = {});
 
 // The memo line: its shadow when MemoShadow is on, then the text in the
 // memo font's own colour, both with a clear brush.

@@ -88,7 +88,6 @@ int main(int argc, char** argv) {
   }
   const QString jpegName = QString::fromStdString(jpeg.string());
 
-
   TForm1 form(TSettingsLocation{folder / "koyomaru.ini", folder});
   form.show();
   form.Preview().show();
@@ -107,14 +106,18 @@ int main(int argc, char** argv) {
   // The bare decode and the open take turns, so both see the same machine.
   std::vector<double> decodes, opens;
   for (int i = 0; i < kRuns; ++i) {
-    decodes.push_back(MedianMilliseconds([&] {
-      TJPEGImage image;
-      image.LoadFromFile(jpeg);
-    }, 1));
-    opens.push_back(MedianMilliseconds([&] {
-      form.LoadPicture(jpegName);
-      ShowNow(form);
-    }, 1));
+    decodes.push_back(MedianMilliseconds(
+        [&] {
+          TJPEGImage image;
+          image.LoadFromFile(jpeg);
+        },
+        1));
+    opens.push_back(MedianMilliseconds(
+        [&] {
+          form.LoadPicture(jpegName);
+          ShowNow(form);
+        },
+        1));
   }
   std::sort(decodes.begin(), decodes.end());
   std::sort(opens.begin(), opens.end());
@@ -130,10 +133,12 @@ int main(int argc, char** argv) {
   std::vector<double> renewals;
   for (int i = 0; i < kRuns; ++i) {
     draw->click();  // something to commit each time
-    renewals.push_back(MedianMilliseconds([&] {
-      renew->click();
-      ShowNow(form);
-    }, 1));
+    renewals.push_back(MedianMilliseconds(
+        [&] {
+          renew->click();
+          ShowNow(form);
+        },
+        1));
   }
   std::sort(renewals.begin(), renewals.end());
   const double renewed = renewals[kRuns / 2];
