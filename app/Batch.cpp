@@ -16,6 +16,7 @@
 #include "app/Drawing.h"
 #include "app/Settings.h"
 #include "app/SettingsLocation.h"
+#include "app/SettingsStore.h"
 #include "engine/FileIO.h"
 #include "engine/LunarCalendar.h"
 #include "pictures/EffectBmp.h"
@@ -225,11 +226,12 @@ DrawingInputs ReadDrawingInputs(const Options& o) {
     if (!fs::exists(o.settings, ec) && !ec) throw UsageError{o.settings + ": no such settings file"};
     location = SettingsLocationOf(o.settings);
   }
+  // Read only: the batch mode never writes the settings or the lists.
+  TSettingsStore store(location);
   DrawingInputs in;
-  in.settings = LoadSettingsFile(location.IniFile, today);
-  // Drawn only, never written back: the entries are enough.
-  in.holidays = DayList::LoadEntriesFromFile(location.HolidayFile());
-  in.schedules = DayList::LoadEntriesFromFile(location.ScheduleFile());
+  in.settings = store.ReadSettings(today);
+  in.holidays = store.ReadDayListEntries(TDayListKind::Holiday);
+  in.schedules = store.ReadDayListEntries(TDayListKind::Schedule);
   if (o.month) {
     in.settings.UseToday = true;
     in.settings.Year = static_cast<int>(o.month->year());

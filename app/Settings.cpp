@@ -4,7 +4,6 @@
 #include <ctime>
 
 #include "components/IniGT.h"
-#include "engine/FileIO.h"
 
 namespace koyomaru {
 namespace {
@@ -206,17 +205,6 @@ TSettings LoadSettings(const TIniGT& store, year_month_day today) {
 }
 
 TSettings LoadSettings(const TIniGT& ini) { return LoadSettings(ini, LocalToday()); }
-
-TSettings LoadSettingsFile(const std::filesystem::path& path, year_month_day today) {
-  // The store reads an unreadable file as an empty one; here that would
-  // draw with every default and hide the fault, so it is raised.
-  std::error_code missing;
-  if (std::filesystem::exists(path, missing) || missing) RequireReadableFile(path);
-  TIniGT ini;
-  ini.SetDefaultDir(TIniGTDefaultDir::ddNone);
-  ini.SetFileName(path.string());
-  return LoadSettings(ini, today);
-}
 
 void SaveSettings(TIniGT& ini, const TSettings& s) {
   ini.Update([&](TIniGT& out) {

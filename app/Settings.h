@@ -164,10 +164,6 @@ const T& FieldOf(const TSettings& s, const TSettingRow& row) {
 // a stored Date outside the years 1..9999 gives `today`'s month.
 TSettings LoadSettings(const TIniGT& ini, std::chrono::year_month_day today);
 TSettings LoadSettings(const TIniGT& ini);
-// The settings of the INI file at `path`; a relative path is taken from the
-// working folder, not the executable's.  Nothing is written.  A missing
-// file gives the defaults; one there but unreadable raises EFileError.
-TSettings LoadSettingsFile(const std::filesystem::path& path, std::chrono::year_month_day today);
 
 // Writes every setting in one replacement of the file.  A Year and Month
 // that form no date raise ESettingsError ("日付に変換できない値が渡されました")

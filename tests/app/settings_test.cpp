@@ -219,7 +219,7 @@ TEST_F(SettingsTest, BareFileNameIsReadFromWorkingFolder) {
   WriteRaw("[Memo]\nLeft=45\n");
   fs::path old = fs::current_path();
   fs::current_path(dir_);
-  TSettings s = LoadSettingsFile("koyomaru.ini", kToday);
+  TSettings s = TSettingsStore(SettingsLocationOf("koyomaru.ini")).ReadSettings(kToday);
   fs::current_path(old);
   EXPECT_EQ(s.MemoLeft, 45);
 }
@@ -228,11 +228,12 @@ TEST_F(SettingsTest, BareFileNameIsReadFromWorkingFolder) {
 // file it could not read when it writes every setting at closing.
 TEST_F(SettingsTest, UnreadableFileRaisesAndIsNeverReplaced) {
   ASSERT_EQ(::mkfifo(ini_.Path().c_str(), 0644), 0);  // nobody writes: opening would wait forever
-  EXPECT_THROW(LoadSettingsFile(ini_.Path(), kToday), EFileError);
+  EXPECT_THROW(TSettingsStore(SettingsLocationOf(ini_.Path())).ReadSettings(kToday), EFileError);
   EXPECT_THROW(SaveSettings(ini_, FirstStartSettings()), EIniError);
   EXPECT_TRUE(fs::is_fifo(ini_.Path()));
   fs::remove(ini_.Path());
-  EXPECT_EQ(LoadSettingsFile(ini_.Path(), kToday), FirstStartSettings());  // missing: defaults
+  EXPECT_EQ(TSettingsStore(SettingsLocationOf(ini_.Path())).ReadSettings(kToday),
+            FirstStartSettings());  // missing: defaults
 }
 
 // ---- Reading rules ----------------------------------------------------------
