@@ -1,5 +1,4 @@
 #include "app/Batch.h"
-#include "app/BatchCommands.h"
 
 #include <unistd.h>
 
@@ -9,17 +8,21 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
 
 #include "app/Almanac.h"
+#include "app/BatchCommands.h"
 #include "app/BuildInfo.h"
 #include "app/Drawing.h"
 #include "app/Settings.h"
 #include "app/SettingsLocation.h"
+#include "app/SettingsStore.h"
 #include "engine/FileIO.h"
 #include "engine/LunarCalendar.h"
 #include "pictures/EffectBmp.h"
 #include "pictures/Jpeg.h"
 #include "pictures/PictureError.h"
+#include "pictures/PictureFormats.h"
 #include "pictures/png/PngGraphic.h"
 
 namespace koyomaru {
@@ -94,11 +97,14 @@ Options Parse(const std::vector<std::string>& args) {
     return o;
   }
   if (first == "--almanac") return ParseAlmanac(args);
-  if (first == "--render") o.command = Command::Render;
-  else if (first == "--convert") o.command = Command::Convert;
-  else if (first == "--formats") o.command = Command::Formats;
-  else if (first.starts_with("-")) throw UsageError{"unknown command: " + first};
-  else throw UsageError{"opening a picture in a window is not available in this build; use a batch command"};
+  if (first == "--render")
+    o.command = Command::Render;
+  else if (first == "--convert")
+    o.command = Command::Convert;
+  else if (first == "--formats")
+    o.command = Command::Formats;
+  else
+    throw UsageError{"unknown command: " + first};
   bool optionsEnded = false;  // after "--", a name may begin with "-"
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -177,12 +183,24 @@ std::optional<OutputType> OutputTypeOf(const fs::path& path) {
   return std::nullopt;
 }
 
-void SavePicture(const TBitmap& bitmap, const fs::path& path, const Options& o) {
-  switch (*OutputTypeOf(path)) {
-    case OutputType::Bmp: bitmap.SaveToFile(path); break;
-    case OutputType::Jpeg: SaveJpegFile(bitmap, path, o.quality, o.progressive); break;
-    case OutputType::Png: TPngGraphic().SaveToFile(bitmap, path); break;
+void NamingFile(const std::string& file, const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const EFileError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw EFileError(file + ": " + e.what());
   }
+}
+
+void SavePicture(const TBitmap& bitmap, const fs::path& path, const Options& o) {
+  NamingFile(path.string(), [&] {
+    switch (*OutputTypeOf(path)) {
+      case OutputType::Bmp: bitmap.SaveToFile(path); break;
+      case OutputType::Jpeg: SaveJpegFile(bitmap, path, o.quality, o.progressive); break;
+      case OutputType::Png: TPngGraphic().SaveToFile(bitmap, path); break;
+    }
+  });
 }
 
 // Shows the load's progress on a terminal; scripts see nothing.
@@ -197,7 +215,7 @@ TProgressEvent TerminalProgress(std::ostream& err) {
 void LoadPicture(TEffectBitmap& image, const std::string& in, std::ostream& err) {
   RequireReadableFile(in);
   image.OnProgress = TerminalProgress(err);
-  image.LoadFromFile(in);
+  NamingFile(in, [&] { image.LoadFromFile(in); });
 }
 
 DrawingInputs ReadDrawingInputs(const Options& o) {
@@ -208,11 +226,12 @@ DrawingInputs ReadDrawingInputs(const Options& o) {
     if (!fs::exists(o.settings, ec) && !ec) throw UsageError{o.settings + ": no such settings file"};
     location = SettingsLocationOf(o.settings);
   }
+  // Read only: the batch mode never writes the settings or the lists.
+  TSettingsStore store(location);
   DrawingInputs in;
-  in.settings = LoadSettingsFile(location.IniFile, today);
-  // Drawn only, never written back: the entries are enough.
-  in.holidays = DayList::LoadEntriesFromFile(location.HolidayFile());
-  in.schedules = DayList::LoadEntriesFromFile(location.ScheduleFile());
+  in.settings = store.ReadSettings(today);
+  in.holidays = store.ReadDayListEntries(TDayListKind::Holiday);
+  in.schedules = store.ReadDayListEntries(TDayListKind::Schedule);
   if (o.month) {
     in.settings.UseToday = true;
     in.settings.Year = static_cast<int>(o.month->year());
@@ -230,14 +249,15 @@ bool IsBatchCommand(const std::vector<std::string>& args) {
 bool BatchNeedsQt(const std::vector<std::string>& args) {
   try {
     const Options o = Parse(args);
-    return o.command == Command::Render || o.command == Command::Layout ||
-           (o.command == Command::Convert && TEffectBitmap::ReadsWithQt(o.in));
+    if (o.command == Command::Render || o.command == Command::Layout) return true;
+    const TReaderFormat* format = o.command == Command::Convert ? ReaderFormatOf(o.in) : nullptr;
+    return format && format->NeedsQt;
   } catch (const UsageError&) {
     return false;
   }
 }
 
-int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const TBatchParts& parts) {
   Options o;
   try {
     o = Parse(args);
@@ -254,7 +274,10 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
       case Command::Convert: return Convert(o, err);
       case Command::Formats: return Formats(out);
       case Command::Render:
-      case Command::Layout: return RunTextCommand(o, out, err);
+      case Command::Layout:
+        // koyomaru hands these on (BatchNeedsQt) before it gets here.
+        if (!parts.TextCommands) throw std::logic_error("--render is run by koyomaru-qt");
+        return parts.TextCommands(o, out, err);
       case Command::Almanac: WriteAlmanac(out, o.almanacYear, o.almanacMonth); return kBatchOk;
     }
   } catch (const UsageError& e) {

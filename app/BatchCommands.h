@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -36,10 +37,16 @@ struct UsageError {
 enum class OutputType { Bmp, Jpeg, Png };
 std::optional<OutputType> OutputTypeOf(const std::filesystem::path& path);
 
+// Runs `step`, which reads or writes `file`, and names the file in its
+// error: every message of the batch mode says which file it is about.  An
+// EFileError names it already.
+void NamingFile(const std::string& file, const std::function<void()>& step);
+
+// Both name the file in their errors.
 void SavePicture(const TBitmap& bitmap, const std::filesystem::path& path, const Options& o);
+void LoadPicture(TEffectBitmap& image, const std::string& in, std::ostream& err);
 // Shows the load's progress on a terminal; scripts see nothing.
 TProgressEvent TerminalProgress(std::ostream& err);
-void LoadPicture(TEffectBitmap& image, const std::string& in, std::ostream& err);
 
 // Everything a drawing takes from where the settings live.
 struct DrawingInputs {
@@ -48,9 +55,5 @@ struct DrawingInputs {
 };
 DrawingInputs ReadDrawingInputs(const Options& o);
 std::chrono::year_month_day MonthToDraw(const TSettings& s);
-
-// --render and --render --layout.  Defined with the font engine; the
-// program part without Qt hands these commands on instead.
-int RunTextCommand(const Options& o, std::ostream& out, std::ostream& err);
 
 }  // namespace koyomaru

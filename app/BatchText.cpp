@@ -6,6 +6,7 @@
 #include "app/RenderPipeline.h"
 #include "app/SettingsLocation.h"
 #include "pictures/BitmapCanvas.h"
+#include "pictures/QtReaders.h"
 
 namespace koyomaru {
 namespace {
@@ -64,10 +65,15 @@ int Layout(const Options& o, std::ostream& out, std::ostream& err) {
   return kBatchOk;
 }
 
-}  // namespace
-
 int RunTextCommand(const Options& o, std::ostream& out, std::ostream& err) {
   return o.command == Command::Layout ? Layout(o, out, err) : Render(o, err);
+}
+
+}  // namespace
+
+int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  RegisterQtReaders();
+  return RunBatch(args, out, err, TBatchParts{.TextCommands = RunTextCommand});
 }
 
 }  // namespace koyomaru

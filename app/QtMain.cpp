@@ -8,6 +8,7 @@
 #include "app/Batch.h"
 #include "app/windows/Desktop.h"
 #include "pictures/GuiApplication.h"
+#include "pictures/QtReaders.h"
 
 namespace {
 
@@ -34,6 +35,9 @@ int RunWindows(int argc, char** argv, const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   koyomaru::QuietenRuntimeFolderWarning();
+  // The readers through Qt, for the windows and the batch mode alike: the
+  // koyomaru command hands their files on to this program.
+  koyomaru::RegisterQtReaders();
   if (koyomaru::IsBatchCommand(args)) return RunBatchCommand(argc, argv, args);
   return RunWindows(argc, argv, args);
 }

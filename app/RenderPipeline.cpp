@@ -23,6 +23,7 @@
 #include "pictures/EffectBmp.h"
 #include "pictures/GuiApplication.h"
 #include "pictures/Jpeg.h"
+#include "pictures/PictureFormats.h"
 
 namespace koyomaru {
 namespace {
@@ -30,8 +31,7 @@ namespace {
 // Decoding a large picture and starting the font machinery (fontconfig,
 // the font files) are independent, so they run side by side.  main made
 // the application object before the second thread starts.
-void LoadPictureWhileFontsStart(TEffectBitmap& image, const std::string& in, const TFont& font,
-                                std::ostream& err) {
+void LoadPictureWhileFontsStart(TEffectBitmap& image, const std::string& in, const TFont& font, std::ostream& err) {
   RequireGuiApplication();
   auto loading = std::async(std::launch::async, [&] { LoadPicture(image, in, err); });
   QFontMetrics(MakeQFont(font)).height();
@@ -219,9 +219,10 @@ class TSpentRows {
   std::uintptr_t page_ = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
 };
 
-bool IsJpegName(const std::string& path) {
-  const std::string ext = LowerExtension(path);
-  return ext == ".jpg" || ext == ".jpeg";
+// A picture whose reader decodes it a row at a time (DecodeJpegFile).
+bool Streams(const std::string& path) {
+  const TReaderFormat* format = ReaderFormatOf(path);
+  return format && format->CanStream;
 }
 
 }  // namespace
@@ -249,7 +250,7 @@ void RenderInTurn(const Options& o, const TFont& font, const TPictureDrawing& dr
 }
 
 void RenderPipelined(const Options& o, const TFont& font, const TPictureDrawing& draw, std::ostream& err) {
-  if (!IsJpegName(o.in)) return RenderInTurn(o, font, draw, err);
+  if (!Streams(o.in)) return RenderInTurn(o, font, draw, err);
   RequireGuiApplication();
   RequireReadableFile(o.in);
 
@@ -266,7 +267,7 @@ void RenderPipelined(const Options& o, const TFont& font, const TPictureDrawing&
                             [&pipe](int rows) { pipe.Decoded(rows); }};
   std::thread decoder([&] {
     try {
-      DecodeJpegFile(o.in, picture, watch, TerminalProgress(err));
+      NamingFile(o.in, [&] { DecodeJpegFile(o.in, picture, watch, TerminalProgress(err)); });
     } catch (...) {
       decodeFailure = std::current_exception();
     }
@@ -288,14 +289,17 @@ void RenderPipelined(const Options& o, const TFont& font, const TPictureDrawing&
       if (streamJpeg) {
         encoder = std::thread([&] {
           try {
-            file.emplace(o.out);
-            TSpentRows spent(picture);
-            EncodeJpeg(
-                picture, o.quality, o.progressive, [&file](std::span<const std::uint8_t> bytes) { file->Write(bytes); },
-                [&](int y) {
-                  spent.Before(y);
-                  return pipe.WaitForFinalRow(y);
-                });
+            NamingFile(o.out, [&] {
+              file.emplace(o.out);
+              TSpentRows spent(picture);
+              EncodeJpeg(
+                  picture, o.quality, o.progressive,
+                  [&file](std::span<const std::uint8_t> bytes) { file->Write(bytes); },
+                  [&](int y) {
+                    spent.Before(y);
+                    return pipe.WaitForFinalRow(y);
+                  });
+            });
           } catch (...) {
             saveFailure = std::current_exception();
           }
@@ -328,7 +332,7 @@ void RenderPipelined(const Options& o, const TFont& font, const TPictureDrawing&
     return;
   }
   if (saveFailure) std::rethrow_exception(saveFailure);
-  file->Commit();
+  NamingFile(o.out, [&] { file->Commit(); });
 }
 
 }  // namespace koyomaru

@@ -4,7 +4,6 @@
 #include <ctime>
 
 #include "components/IniGT.h"
-#include "engine/FileIO.h"
 
 namespace koyomaru {
 namespace {
@@ -19,6 +18,7 @@ constexpr const char* kForm = "Form";
 constexpr const char* kCalendar = "Calendar";
 constexpr const char* kKyureki = "Kyureki";
 constexpr const char* kMemo = "Memo";
+constexpr const char* kPreview = "Preview";
 
 constexpr const char* kDateError = "日付に変換できない値が渡されました";
 
@@ -41,8 +41,8 @@ const std::vector<TSettingRow>& Rows() {
       {kCalendar, "Top", Type::Position, &S::Top, 8, 0, kPositionMax, "calendarTop"},
       {kCalendar, "H_Space", Type::Position, &S::H_Space, 24, 0, kSpaceMax, "columnGap"},
       {kCalendar, "V_Space", Type::Position, &S::V_Space, 8, 0, kSpaceMax, "rowGap"},
-      {kCalendar, "WeekColor", Type::Color, &S::WeekColor, 0xFFFFFF, 0, 0, "weekdayColor"},  // white
-      {kCalendar, "HolidayColor", Type::Color, &S::HolidayColor, 0x0000FF, 0, 0, "holidayColor"},  // red
+      {kCalendar, "WeekColor", Type::Color, &S::WeekColor, 0xFFFFFF, 0, 0, "weekdayColor"},           // white
+      {kCalendar, "HolidayColor", Type::Color, &S::HolidayColor, 0x0000FF, 0, 0, "holidayColor"},     // red
       {kCalendar, "SaturdayColor", Type::Color, &S::SaturdayColor, 0x800000, 0, 0, "saturdayColor"},  // navy
       {kCalendar, "Shadow", Type::Bool, &S::Shadow, true, 0, 0, "calendarShadow"},
       {kCalendar, "OffsetLeft", Type::Position, &S::OffsetLeft, 1, -kOffsetMax, kOffsetMax, "calendarShadowX"},
@@ -70,6 +70,7 @@ const std::vector<TSettingRow>& Rows() {
       {kMemo, "OffsetTop", Type::Position, &S::MemoOffsetTop, 1, -kOffsetMax, kOffsetMax, "memoShadowY"},
       {kMemo, "Italic", Type::Bool, &S::MemoItalic, true, 0, 0, "memoShadowItalic"},
       {kMemo, "ShadowColor", Type::Color, &S::MemoShadowColor, 0, 0, 0, "memoShadowColor"},
+      {kPreview, "AutoDraw", Type::Bool, &S::AutoDraw, true, 0, 0, "autoDraw"},
   };
   return rows;
 }
@@ -83,16 +84,6 @@ std::int32_t AsPosition(int value) { return std::clamp(value, -32768, 32767); }
 void SetMonth(TSettings& s, year_month_day date) {
   s.Year = static_cast<int>(date.year());
   s.Month = static_cast<int>(static_cast<unsigned>(date.month()));
-}
-
-template <typename T>
-T& FieldOf(TSettings& s, const TSettingRow& row) {
-  return s.*std::get<T TSettings::*>(row.Field);
-}
-
-template <typename T>
-const T& FieldOf(const TSettings& s, const TSettingRow& row) {
-  return s.*std::get<T TSettings::*>(row.Field);
 }
 
 void SetDefault(const TSettingRow& row, year_month_day today, TSettings& s) {
@@ -166,9 +157,7 @@ void WriteRow(TIniGT& ini, const TSettingRow& row, const TSettings& s) {
 
 }  // namespace
 
-std::int32_t DayNumberOf(year_month_day date) {
-  return static_cast<std::int32_t>((sys_days{date} - kDayZero).count());
-}
+std::int32_t DayNumberOf(year_month_day date) { return static_cast<std::int32_t>((sys_days{date} - kDayZero).count()); }
 
 std::optional<year_month_day> DateOfDayNumber(std::int32_t dayNumber) {
   // Bound the number first: far outside the years 1..9999 the conversion
@@ -216,17 +205,6 @@ TSettings LoadSettings(const TIniGT& store, year_month_day today) {
 }
 
 TSettings LoadSettings(const TIniGT& ini) { return LoadSettings(ini, LocalToday()); }
-
-TSettings LoadSettingsFile(const std::filesystem::path& path, year_month_day today) {
-  // The store reads an unreadable file as an empty one; here that would
-  // draw with every default and hide the fault, so it is raised.
-  std::error_code missing;
-  if (std::filesystem::exists(path, missing) || missing) RequireReadableFile(path);
-  TIniGT ini;
-  ini.SetDefaultDir(TIniGTDefaultDir::ddNone);
-  ini.SetFileName(path.string());
-  return LoadSettings(ini, today);
-}
 
 void SaveSettings(TIniGT& ini, const TSettings& s) {
   ini.Update([&](TIniGT& out) {

@@ -104,6 +104,8 @@ struct TSettings {
   int MemoOffsetTop = 0;
   bool MemoItalic = false;
   TColor MemoShadowColor = 0;
+  // [Preview]: a change of a setting redraws the drawing shown.
+  bool AutoDraw = false;
 
   // The settings of a first start on `today`.
   static TSettings Defaults(std::chrono::year_month_day today);
@@ -139,23 +141,29 @@ struct TSettingRow {
   const char* Section;
   const char* Key;
   TSettingType Type;
-  TSettingField Field;        // MonthDate: Year (Month follows it)
-  std::int32_t Default = 0;   // Bool, Integer, Position, Color, Choice
-  std::int32_t Min = 0;       // Position
-  std::int32_t Max = 0;       // Position: the upper limit; Choice: the count
-  const char* Control = "";   // object name of the main window's control, "" for none
+  TSettingField Field;       // MonthDate: Year (Month follows it)
+  std::int32_t Default = 0;  // Bool, Integer, Position, Color, Choice
+  std::int32_t Min = 0;      // Position
+  std::int32_t Max = 0;      // Position: the upper limit; Choice: the count
+  const char* Control = "";  // object name of the main window's control, "" for none
 };
 
 std::span<const TSettingRow> SettingsTable();
+
+// The field a row describes, of the type its Field holds.
+template <typename T>
+T& FieldOf(TSettings& s, const TSettingRow& row) {
+  return s.*std::get<T TSettings::*>(row.Field);
+}
+template <typename T>
+const T& FieldOf(const TSettings& s, const TSettingRow& row) {
+  return s.*std::get<T TSettings::*>(row.Field);
+}
 
 // Reads every setting; a missing or malformed value gives its default, and
 // a stored Date outside the years 1..9999 gives `today`'s month.
 TSettings LoadSettings(const TIniGT& ini, std::chrono::year_month_day today);
 TSettings LoadSettings(const TIniGT& ini);
-// The settings of the INI file at `path`; a relative path is taken from the
-// working folder, not the executable's.  Nothing is written.  A missing
-// file gives the defaults; one there but unreadable raises EFileError.
-TSettings LoadSettingsFile(const std::filesystem::path& path, std::chrono::year_month_day today);
 
 // Writes every setting in one replacement of the file.  A Year and Month
 // that form no date raise ESettingsError ("日付に変換できない値が渡されました")

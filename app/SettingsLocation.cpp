@@ -16,8 +16,7 @@ TSettingsEnvironment CurrentSettingsEnvironment() {
     const char* value = std::getenv(name);
     return value ? std::string(value) : std::string();
   };
-  return {ExecutablePath(), env("XDG_CONFIG_HOME"), HomeFolder(),
-          [](const fs::path& file) {
+  return {ExecutablePath(), env("XDG_CONFIG_HOME"), HomeFolder(), [](const fs::path& file) {
             std::error_code ec;
             return fs::is_regular_file(file, ec);
           }};

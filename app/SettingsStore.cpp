@@ -15,6 +15,15 @@ namespace {
 
 std::string RecentFileKey(std::size_t index) { return "H" + std::to_string(index); }
 
+// The store's paths are whole, or relative to the working folder: never
+// resolved against the program's folder.
+TIniGT IniFile(const fs::path& path) {
+  TIniGT ini;
+  ini.SetDefaultDir(TIniGTDefaultDir::ddNone);
+  ini.SetFileName(path.string());
+  return ini;
+}
+
 void MakeFolderOf(const fs::path& file) {
   if (file.has_parent_path()) fs::create_directories(file.parent_path());
 }
@@ -35,15 +44,13 @@ TSettings TSettingsStore::ReadSettings(std::chrono::year_month_day today) {
       throw;
     }
   }
-  TIniGT ini;
-  ini.SetFileName(location_.IniFile.string());
+  TIniGT ini = IniFile(location_.IniFile);
   return LoadSettings(ini, today);
 }
 
 std::vector<std::string> TSettingsStore::ReadRecentFiles() const {
   std::vector<std::string> files;
-  TIniGT ini;
-  ini.SetFileName(location_.IniFile.string());
+  TIniGT ini = IniFile(location_.IniFile);
   ini.Snapshot([&](const TIniGT& store) {
     // A damaged count must not make us read thousands of millions of keys.
     const int count = std::clamp(store.ReadInteger(kRecentFilesSection, "Count", 0), 0, kIniMaxListItems);
@@ -55,8 +62,7 @@ std::vector<std::string> TSettingsStore::ReadRecentFiles() const {
 void TSettingsStore::WriteSettings(const TSettings& settings, const std::vector<std::string>& recentFiles) {
   if (!writesSettings_) return;
   MakeFolderOf(location_.IniFile);
-  TIniGT ini;
-  ini.SetFileName(location_.IniFile.string());
+  TIniGT ini = IniFile(location_.IniFile);
   ini.Update([&](TIniGT& out) {
     SaveSettings(out, settings);
     out.WriteInteger(kRecentFilesSection, "Count", static_cast<std::int32_t>(recentFiles.size()));
@@ -70,6 +76,10 @@ fs::path TSettingsStore::DayListFile(TDayListKind kind) const {
 }
 
 DayList TSettingsStore::ReadDayList(TDayListKind kind) const { return DayList::LoadFromFile(DayListFile(kind)); }
+
+DayList TSettingsStore::ReadDayListEntries(TDayListKind kind) const {
+  return DayList::LoadEntriesFromFile(DayListFile(kind));
+}
 
 void TSettingsStore::WriteDayList(TDayListKind kind, const DayList& list) const {
   const fs::path file = DayListFile(kind);

@@ -40,6 +40,8 @@ class TSettingsStore {
 
   // A missing list is an empty one; an unreadable one raises EFileError.
   DayList ReadDayList(TDayListKind kind) const;
+  // Only the entry lines, for drawing: such a list is never written back.
+  DayList ReadDayListEntries(TDayListKind kind) const;
   // Raises EFileError (or filesystem_error for the folder) and leaves the
   // old file whole when the new one cannot be written.
   void WriteDayList(TDayListKind kind, const DayList& list) const;

@@ -5,29 +5,22 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/Batch.h"
-#include "app/BatchCommands.h"
 #include "app/BuildInfo.h"
 #include "engine/Paths.h"
-#include "pictures/Icon.h"
 
 // The koyomaru command.  Converting pictures, listing formats and the
-// almanac run here, without Qt, so they start in a moment; the windows and
-// the commands that draw text run in koyomaru-qt, which this program
-// becomes through exec, under its own name and with its own arguments.
+// almanac run here, without Qt, so they start in a moment; the windows, the
+// commands that draw text and the formats read through Qt run in
+// koyomaru-qt, which this program becomes through exec, under its own name
+// and with its own arguments.  It brings no parts of its own to the batch
+// mode (TBatchParts): the batch library knows what needs Qt (BatchNeedsQt)
+// and that is handed on.
 
 namespace koyomaru {
-
-std::unique_ptr<TGraphic> MakeIconReader() { throw std::logic_error("icons are read by koyomaru-qt"); }
-
-int RunTextCommand(const Options&, std::ostream&, std::ostream&) {
-  throw std::logic_error("text is drawn by koyomaru-qt");
-}
 
 namespace {
 
@@ -59,6 +52,6 @@ int RunQtProgram(char** argv) {
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (koyomaru::IsBatchCommand(args) && !koyomaru::BatchNeedsQt(args))
-    return koyomaru::RunBatch(args, std::cout, std::cerr);
+    return koyomaru::RunBatch(args, std::cout, std::cerr, koyomaru::TBatchParts{});
   return koyomaru::RunQtProgram(argv);
 }

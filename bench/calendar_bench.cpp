@@ -37,8 +37,7 @@ void BM_DrawMonthCalendar(benchmark::State& state) {
   const CalendarStyle style;
   const DayList list = LongList(static_cast<int>(state.range(0)));
   Kyureki kyureki{};
-  for (auto _ : state)
-    DrawMonthCalendar(canvas, 100, 100, font, 2019y / May / 1d, style, kyureki, list, list);
+  for (auto _ : state) DrawMonthCalendar(canvas, 100, 100, font, 2019y / May / 1d, style, kyureki, list, list);
 }
 BENCHMARK(BM_DrawMonthCalendar)->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond);
 

@@ -12,8 +12,8 @@
 // to disk and rename it, as the program does.
 #include <fcntl.h>
 #include <png.h>
-#include <zlib.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -174,8 +174,8 @@ int BmpToPng(const std::string& in, const std::string& out, int level, int filte
     if (std::fread(pixels.data() + static_cast<std::size_t>(y) * stride, 1, stride, file) != stride)
       Die("BMP data ends early");
   std::fclose(file);
-  static constexpr int kFilters[] = {PNG_FILTER_NONE, PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP,
-                                     PNG_FILTER_AVG, PNG_FILTER_PAETH};
+  static constexpr int kFilters[] = {PNG_FILTER_NONE, PNG_FILTER_NONE, PNG_FILTER_SUB,
+                                     PNG_FILTER_UP,   PNG_FILTER_AVG,  PNG_FILTER_PAETH};
   if (filter < 1 || filter > 5) Die("FILTER is 1..5");
   EncodePng(out, width, static_cast<std::uint32_t>(height), pixels.data(), stride, true, level, kFilters[filter]);
   return 0;
@@ -187,7 +187,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 2 && args[0] == "photo") return Photo(args[1]);
   if (args.size() == 3 && args[0] == "png2bmp") return PngToBmp(args[1], args[2]);
-  if (args.size() == 5 && args[0] == "bmp2png") return BmpToPng(args[1], args[2], std::atoi(args[3].c_str()), std::atoi(args[4].c_str()));
+  if (args.size() == 5 && args[0] == "bmp2png")
+    return BmpToPng(args[1], args[2], std::atoi(args[3].c_str()), std::atoi(args[4].c_str()));
   std::fprintf(stderr, "usage: convert_peer photo OUT.png | png2bmp IN OUT | bmp2png IN OUT LEVEL FILTER\n");
   return 2;
 }

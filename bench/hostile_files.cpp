@@ -28,9 +28,7 @@ void Save(const std::string& name, const Bytes& bytes) {
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-void Save(const std::string& name, const std::string& text) {
-  std::ofstream(folder / name, std::ios::binary) << text;
-}
+void Save(const std::string& name, const std::string& text) { std::ofstream(folder / name, std::ios::binary) << text; }
 
 // A JPEG of one flat colour; progressive by the library's usual script, or,
 // for grey, by `scans`.
@@ -128,6 +126,13 @@ int main(int argc, char** argv) {
   Save("jpeg_16384sq_99_scans.jpg", RepeatLastScan(FlatJpeg(16384, 16384, true, 1, dcThenAc), 97));
   Save("jpeg_16384sq_progressive_colour.jpg", FlatJpeg(16384, 16384, true, 3));
   Save("jpeg_16384sq_baseline_colour.jpg", FlatJpeg(16384, 16384, false, 3));
+  // Arithmetic coding spends next to nothing on a flat picture: a few
+  // hundred bytes declare 16384 x 16384, refused by the bound Huffman data
+  // meet.
+  Save("jpeg_16384sq_arithmetic_flat.jpg",
+       LibjpegEncode(
+           16384, 16384, JCS_RGB, 3, [](jpeg_compress_struct& cinfo) { cinfo.arith_code = TRUE; },
+           [](int, std::vector<JSAMPLE>& row) { std::fill(row.begin(), row.end(), JSAMPLE{128}); }));
   // Turned by their Exif orientation: upside down, and a quarter.
   Save("jpeg_16384sq_exif_upside_down.jpg", WithExifOrientation(FlatJpeg(16384, 16384, false, 3), 3));
   Save("jpeg_16384sq_exif_quarter_turn.jpg", WithExifOrientation(FlatJpeg(16384, 16384, false, 3), 6));

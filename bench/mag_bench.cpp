@@ -47,8 +47,8 @@ void DecodeMag(benchmark::State& state, bool colors256) {
     benchmark::DoNotOptimize(image.Bitmap().Pixels().data());
   }
   const double pixels = 1280.0 * 1024.0;
-  state.counters["MP/s"] = benchmark::Counter(pixels / 1e6 * static_cast<double>(state.iterations()),
-                                              benchmark::Counter::kIsRate);
+  state.counters["MP/s"] =
+      benchmark::Counter(pixels / 1e6 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["file_KiB"] = static_cast<double>(file.size()) / 1024.0;
 }
 
@@ -64,8 +64,8 @@ void BM_Q0_1280x1024(benchmark::State& state) {
     q0.LoadFromParts(data, TQ0SideKind::Fal, "F_ALL\r\n1280 1024 0 0\r\n");
     benchmark::DoNotOptimize(q0.Width());
   }
-  state.counters["MP/s"] = benchmark::Counter(1.31072 * static_cast<double>(state.iterations()),
-                                              benchmark::Counter::kIsRate);
+  state.counters["MP/s"] =
+      benchmark::Counter(1.31072 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 BENCHMARK(BM_Mag256_1280x1024)->Unit(benchmark::kMillisecond);

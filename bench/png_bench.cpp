@@ -112,7 +112,8 @@ void LibpngDecode(const Bytes& file, Bytes& rgb) {
   png_read_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
   rgb.resize(static_cast<std::size_t>(width) * height * 3);
-  for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, rgb.data() + static_cast<std::size_t>(y) * width * 3, nullptr);
+  for (png_uint_32 y = 0; y < height; ++y)
+    png_read_row(png, rgb.data() + static_cast<std::size_t>(y) * width * 3, nullptr);
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
 }
@@ -191,8 +192,7 @@ void BM_EncodeKoyomaru(benchmark::State& state) {
 void BM_EncodeLibpng(benchmark::State& state) {
   PhotoRGB();
   std::size_t size = 0;
-  for (auto _ : state)
-    size = LibpngEncode(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))).size();
+  for (auto _ : state) size = LibpngEncode(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))).size();
   state.counters["file_MB"] = static_cast<double>(size) / 1e6;
 }
 
@@ -200,9 +200,17 @@ BENCHMARK(BM_DecodeKoyomaru)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_DecodeLibpng)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_Unfilter)->ArgsProduct({{1, 3, 4}, {1, 3, 4}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeOneFilterKoyomaru)
-    ->Arg(PNG_FILTER_SUB)->Arg(PNG_FILTER_AVG)->Arg(PNG_FILTER_PAETH)->Unit(benchmark::kMillisecond)->MinTime(1);
+    ->Arg(PNG_FILTER_SUB)
+    ->Arg(PNG_FILTER_AVG)
+    ->Arg(PNG_FILTER_PAETH)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1);
 BENCHMARK(BM_DecodeOneFilterLibpng)
-    ->Arg(PNG_FILTER_SUB)->Arg(PNG_FILTER_AVG)->Arg(PNG_FILTER_PAETH)->Unit(benchmark::kMillisecond)->MinTime(1);
+    ->Arg(PNG_FILTER_SUB)
+    ->Arg(PNG_FILTER_AVG)
+    ->Arg(PNG_FILTER_PAETH)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1);
 // Koyomaru Compression 1 / Filter 1 against libpng at the default level
 // without filters; then the fastest level, and the adaptive filters.
 BENCHMARK(BM_EncodeKoyomaru)->Args({1, 1})->Args({2, 1})->Args({1, 0})->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+// jpeglib.h needs <cstdio> before it.
 #include <jpeglib.h>
 
 namespace {
@@ -134,8 +135,8 @@ int main(int argc, char** argv) {
   fs::create_directories(dir);
   fs::path in = dir / "in.jpg", out = dir / "out.jpg", ini = dir / "bench.ini";
   std::vector<unsigned char> file = MakeJpeg();
-  std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                            static_cast<std::streamsize>(file.size()));
+  std::ofstream(in, std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
   // A large calendar with rokuyo labels and a shadow, as on a real wallpaper.
   std::ofstream(ini) << "[Calendar]\nLeft=3000\nTop=200\nFont.Name=IPAPGothic\nFont.Size=72\n"
                         "Font.Color=16777215\nRokuyo=1\nShadow=1\nH_Space=40\nV_Space=20\n";
@@ -146,8 +147,8 @@ int main(int argc, char** argv) {
   double bestRender = 1e9;
   long peak = 0;
   for (int i = 0; i < runs; ++i) {
-    ChildRun r = RunChild({program.string(), "--render", in.string(), "-o", out.string(), "--settings",
-                           ini.string(), "--month", "2026-12", "--quality", std::to_string(kQuality)});
+    ChildRun r = RunChild({program.string(), "--render", in.string(), "-o", out.string(), "--settings", ini.string(),
+                           "--month", "2026-12", "--quality", std::to_string(kQuality)});
     if (!WIFEXITED(r.status) || WEXITSTATUS(r.status) != 0) {
       std::cerr << "koyomaru --render failed with status " << r.status << "\n";
       return 1;
@@ -156,8 +157,8 @@ int main(int argc, char** argv) {
     peak = std::max(peak, r.peakKiB);
   }
   double decodedMiB = kWidth * 4.0 * kHeight * 3 / 4 / (1 << 20);  // 24-bit rows, 4-byte aligned
-  std::printf("picture            %d x %d, JPEG %.1f MiB, decoded %.1f MiB\n", kWidth, kHeight,
-              file.size() / 1048576.0, decodedMiB);
+  std::printf("picture            %d x %d, JPEG %.1f MiB, decoded %.1f MiB\n", kWidth, kHeight, file.size() / 1048576.0,
+              decodedMiB);
   std::printf("libjpeg-turbo      decode + encode  %.3f s (best of %d)\n", best, runs);
   std::printf("koyomaru --render  JPEG to JPEG     %.3f s (best of %d), %.2f x libjpeg-turbo\n", bestRender, runs,
               bestRender / best);

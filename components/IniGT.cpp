@@ -30,8 +30,10 @@ bool IsLeadByte(char c) {
 std::string FoldName(std::string_view name) {
   std::string folded(name);
   for (std::size_t i = 0; i < folded.size(); ++i) {
-    if (IsLeadByte(folded[i]) && i + 1 < folded.size()) ++i;
-    else folded[i] = LowerAscii(folded[i]);
+    if (IsLeadByte(folded[i]) && i + 1 < folded.size())
+      ++i;
+    else
+      folded[i] = LowerAscii(folded[i]);
   }
   return folded;
 }
@@ -113,9 +115,7 @@ TIniDocument ReadDocument(const fs::path& path) {
   return TIniDocument(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-bool HasDirectoryPart(std::string_view name) {
-  return name.find_first_of("/\\:") != std::string_view::npos;
-}
+bool HasDirectoryPart(std::string_view name) { return name.find_first_of("/\\:") != std::string_view::npos; }
 
 }  // namespace
 
@@ -137,8 +137,8 @@ TIniDocument::TIniDocument(std::string_view bytes) : text_(bytes) {
     if (cr) --end;
     // A carriage return that ends the file belongs to the line's ending,
     // not to its text: a line added after it turns it into CR LF.
-    Ending ending = nl == std::string_view::npos ? (cr ? Ending::kCr : Ending::kNone)
-                                                 : (cr ? Ending::kCrLf : Ending::kLf);
+    Ending ending =
+        nl == std::string_view::npos ? (cr ? Ending::kCr : Ending::kNone) : (cr ? Ending::kCrLf : Ending::kLf);
     auto index = static_cast<std::uint32_t>(lines_.size());
     lines_.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end - start), index + 1, ending});
     if (nl == std::string_view::npos) break;
@@ -263,10 +263,14 @@ std::optional<std::int32_t> ParseIniInteger(std::string_view text) {
   for (; i < s.size(); ++i) {
     char c = s[i];
     int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else return std::nullopt;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (hex && c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (hex && c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
+    else
+      return std::nullopt;
     value = value * (hex ? 16 : 10) + static_cast<std::uint64_t>(digit);
     if (value > limit) return std::nullopt;
   }
@@ -433,8 +437,7 @@ void TIniGT::WriteString(std::string_view section, std::string_view ident, std::
   RawWrite(section, ident, ToFile(value));
 }
 
-void TIniGT::ReadStrings(std::string_view section, std::string_view ident,
-                         std::vector<std::string>& list) const {
+void TIniGT::ReadStrings(std::string_view section, std::string_view ident, std::vector<std::string>& list) const {
   std::string prefix = std::string(ident) + ".";
   auto current = static_cast<std::int32_t>(std::min<std::size_t>(list.size(), kIniMaxListItems));
   std::int32_t count = std::min<std::int32_t>(ReadInteger(section, prefix + "Count", current), kIniMaxListItems);

@@ -55,7 +55,7 @@ class TIniDocument {
     Ending ending = Ending::kNone;
   };
   struct Section {
-    std::uint32_t last;  // its last line that is not blank: new keys follow it
+    std::uint32_t last;                                   // its last line that is not blank: new keys follow it
     std::unordered_map<std::string, std::uint32_t> keys;  // folded name -> line
   };
   std::string_view Text(std::uint32_t line) const;

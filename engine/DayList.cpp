@@ -81,8 +81,7 @@ THolidayMatch FindHoliday(const DayList& holidays, int month, int day) {
   for (const std::string& line : holidays.Lines) {
     // Keys are ASCII, so comparing bytes compares characters; a line shorter
     // than a key cannot match.
-    if (line.size() >= kKeyLength && line.compare(0, kKeyLength, key) == 0)
-      return {true, line.substr(kKeyLength)};
+    if (line.size() >= kKeyLength && line.compare(0, kKeyLength, key) == 0) return {true, line.substr(kKeyLength)};
   }
   return {};
 }

@@ -142,8 +142,7 @@ Destination OpenDestination(const fs::path& path) {
     Fail(path, "cannot write", errno);
   }
   struct stat folderStat {};
-  if (::fstat(d.folder.get(), &folderStat) == 0 && HasNoWriteBits(folderStat.st_mode))
-    RefuseFolder(path, d.folderPath);
+  if (::fstat(d.folder.get(), &folderStat) == 0 && HasNoWriteBits(folderStat.st_mode)) RefuseFolder(path, d.folderPath);
   if (::faccessat(AT_FDCWD, d.folderPath.c_str(), W_OK, AT_EACCESS) != 0 && SaysReadOnly(errno))
     RefuseFolder(path, d.folderPath);
   return d;
@@ -286,8 +285,10 @@ TAtomicFileWriter::~TAtomicFileWriter() {
 void TAtomicFileWriter::Write(std::span<const std::uint8_t> bytes) {
   State& s = *state_;
   if (s.buffer.size() + bytes.size() > kWriteBuffer) s.Flush();
-  if (bytes.size() >= kWriteBuffer) s.WriteOut(bytes);
-  else s.buffer.insert(s.buffer.end(), bytes.begin(), bytes.end());
+  if (bytes.size() >= kWriteBuffer)
+    s.WriteOut(bytes);
+  else
+    s.buffer.insert(s.buffer.end(), bytes.begin(), bytes.end());
 }
 
 void TAtomicFileWriter::Commit() {
@@ -301,14 +302,12 @@ void TAtomicFileWriter::Commit() {
     if (s.file.close() != 0) s.FailWith(errno);
     written = s.tempName;
   }
-  if (written != s.d.name &&
-      ::renameat(s.d.folder.get(), written.c_str(), s.d.folder.get(), s.d.name.c_str()) != 0)
+  if (written != s.d.name && ::renameat(s.d.folder.get(), written.c_str(), s.d.folder.get(), s.d.name.c_str()) != 0)
     s.FailWith(errno);  // the destructor removes the hidden file
   s.tempName.clear();
   // The rename itself must reach the disk too, or a power cut may undo it.
   (void)::fsync(s.d.folder.get());
 }
-
 
 void RequireReadableFile(const fs::path& path) { OpenForReading(path); }
 

@@ -23,8 +23,8 @@ int Pixels16(int value) { return std::clamp(value, 0, int{std::numeric_limits<st
 // Positions are computed wide, so that an origin near the end of the int
 // range cannot overflow, and saturate at its ends.
 int Coordinate(long long value) {
-  return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(),
-                                                std::numeric_limits<int>::max()));
+  return static_cast<int>(
+      std::clamp<long long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 struct TMonthFacts {
@@ -53,9 +53,7 @@ struct TCalendarDrawing {
   TMonthFacts facts;
 
   // Left edge of column c.
-  long long ColumnLeft(int c) const {
-    return x + static_cast<long long>(c) * (measures.cellWidth + style.H_Space);
-  }
+  long long ColumnLeft(int c) const { return x + static_cast<long long>(c) * (measures.cellWidth + style.H_Space); }
 
   // Centres a text in column c; the division truncates toward zero, also
   // when the text is wider than the column.

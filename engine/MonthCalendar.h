@@ -15,40 +15,40 @@ namespace koyomaru {
 
 // The drawing choices; fields bear the names of the settings keys.
 struct CalendarStyle {
-  std::uint8_t H_Space = 24;  // pixels after each column
-  std::uint8_t V_Space = 8;   // pixels above the weekday row and between weeks
-  int YearType = 0;           // 0..3, see YearText
-  int YearNum = 0;            // numeral style 0..6
-  bool Nen = true;            // append 年 to the year
-  int MonthType = 0;          // 0..7, see MonthText
-  int MonthNum = 0;           // numeral style of month forms 0 and 2
-  int WeekType = 0;           // 0..8, see WeekdayText
-  int DayType = 0;            // numeral style of the day numbers
+  std::uint8_t H_Space = 24;                  // pixels after each column
+  std::uint8_t V_Space = 8;                   // pixels above the weekday row and between weeks
+  int YearType = 0;                           // 0..3, see YearText
+  int YearNum = 0;                            // numeral style 0..6
+  bool Nen = true;                            // append 年 to the year
+  int MonthType = 0;                          // 0..7, see MonthText
+  int MonthNum = 0;                           // numeral style of month forms 0 and 2
+  int WeekType = 0;                           // 0..8, see WeekdayText
+  int DayType = 0;                            // numeral style of the day numbers
   TColor WeekColor = clWhite;                 // ordinary days, headings, rokuyo, schedules
   TColor HolidayColor = RGBColor(255, 0, 0);  // Sundays, listed holidays, holiday names
   TColor SaturdayColor = RGBColor(0, 0, 128);
-  bool Rokuyo = true;         // a rokuyo label under each day
-  int RokuyoType = 0;         // 0..2, see RokuyoLabel
-  bool ShowHoliday = true;    // colour the days of the holiday list
+  bool Rokuyo = true;       // a rokuyo label under each day
+  int RokuyoType = 0;       // 0..2, see RokuyoLabel
+  bool ShowHoliday = true;  // colour the days of the holiday list
   bool ShowHolidayName = true;
-  bool ShowName = true;       // schedule titles
+  bool ShowName = true;  // schedule titles
 };
 
 // Sizes and pixel measures of one drawing, all following from the font.
 struct TCalendarMeasures {
-  int daySize = 0;      // point sizes
+  int daySize = 0;  // point sizes
   int headingSize = 0;
   int yearSize = 0;
   int weekdaySize = 0;
   int smallSize = 0;
-  int cellWidth = 0;    // pixels
+  int cellWidth = 0;  // pixels
   int dayHeight = 0;
   int headingHeight = 0;
   int weekdayHeight = 0;
   int smallHeight = 0;
   int rowHeight = 0;
   int calendarWidth = 0;
-  int gridTop = 0;      // canvas y of the first week row
+  int gridTop = 0;  // canvas y of the first week row
   bool operator==(const TCalendarMeasures&) const = default;
 };
 

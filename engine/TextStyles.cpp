@@ -26,14 +26,26 @@ struct RomanPair {
   std::string_view full, half;
 };
 constexpr std::array<RomanPair, 14> kHalfWidthRoman = {{
-    {"Ⅰ", "I"}, {"Ⅱ", "II"}, {"Ⅲ", "III"}, {"Ⅳ", "IV"}, {"Ⅴ", "V"}, {"Ⅵ", "VI"}, {"Ⅶ", "VII"},
-    {"Ⅷ", "VIII"}, {"Ⅸ", "IX"}, {"Ⅹ", "X"}, {"Ｌ", "L"}, {"Ｃ", "C"}, {"Ｄ", "D"}, {"Ｍ", "M"},
+    {"Ⅰ", "I"},
+    {"Ⅱ", "II"},
+    {"Ⅲ", "III"},
+    {"Ⅳ", "IV"},
+    {"Ⅴ", "V"},
+    {"Ⅵ", "VI"},
+    {"Ⅶ", "VII"},
+    {"Ⅷ", "VIII"},
+    {"Ⅸ", "IX"},
+    {"Ⅹ", "X"},
+    {"Ｌ", "L"},
+    {"Ｃ", "C"},
+    {"Ｄ", "D"},
+    {"Ｍ", "M"},
 }};
 
 using Names12 = std::array<std::string_view, 12>;
 constexpr Names12 kEnglishMonths = {"January", "February", "March",     "April",   "May",      "June",
                                     "July",    "August",   "September", "October", "November", "December"};
-constexpr Names12 kJapaneseMonths = {"睦月", "如月", "弥生", "卯月", "皐月", "水無月",
+constexpr Names12 kJapaneseMonths = {"睦月", "如月", "弥生", "卯月",   "皐月", "水無月",
                                      "文月", "葉月", "長月", "神無月", "霜月", "師走"};
 constexpr Names12 kRomanMonths = {"Januarius", "Februarius", "Martius",   "Aprilis", "Maius",    "Junius",
                                   "Quintilis", "Sextilis",   "September", "October", "November", "December"};
@@ -41,8 +53,8 @@ constexpr Names12 kRomanMonths = {"Januarius", "Februarius", "Martius",   "April
 // date is computed.
 constexpr Names12 kRepublicanMonths = {"Pluviose",  "Ventose",   "Germinal",    "Floreal",  "Prairial", "Messidor",
                                        "Thermidor", "Fructidor", "Vendemiaire", "Brumaire", "Frimaire", "Nivose"};
-constexpr Names12 kRepublicanMonthsJapanese = {"雨月", "風月", "発芽月", "花月", "牧場月", "収穫月",
-                                               "暑月", "果物月", "葡萄月", "雲月", "霜月", "雪月"};
+constexpr Names12 kRepublicanMonthsJapanese = {"雨月", "風月",   "発芽月", "花月", "牧場月", "収穫月",
+                                               "暑月", "果物月", "葡萄月", "雲月", "霜月",   "雪月"};
 constexpr std::string_view kMonthSuffix = "月";
 constexpr std::string_view kYearSuffix = "年";
 constexpr std::string_view kShortYearPrefix = "'";
@@ -59,8 +71,7 @@ constexpr Names7 kIndonesianDays = {"Minggu", "Senin", "Selasa", "Rabu", "Kamis"
 
 template <std::size_t N>
 std::string_view Entry(const std::array<std::string_view, N>& table, long long index) {
-  return index >= 0 && index < static_cast<long long>(N) ? table[static_cast<std::size_t>(index)]
-                                                         : std::string_view();
+  return index >= 0 && index < static_cast<long long>(N) ? table[static_cast<std::size_t>(index)] : std::string_view();
 }
 
 // Styles 0 to 3: every decimal digit through DigitText.
@@ -91,13 +102,13 @@ std::string RomanText(unsigned long long n, int style) {
 
 // Month forms 1 and 3 to 6 name the month; 0 and 2 write its number.
 constexpr std::array<const Names12*, kMonthTypeCount> kMonthNames = {
-    nullptr, &kEnglishMonths, nullptr, &kJapaneseMonths, &kRomanMonths, &kRepublicanMonths,
-    &kRepublicanMonthsJapanese, nullptr};
+    nullptr, &kEnglishMonths, nullptr, &kJapaneseMonths, &kRomanMonths, &kRepublicanMonths, &kRepublicanMonthsJapanese,
+    nullptr};
 static_assert(kMonthNames.back() == nullptr, "the last month form writes nothing");
 
 constexpr std::array<const Names7*, kWeekTypeCount - 1> kWeekdayNames = {
-    &kEnglishDays, &kEnglishDays3, &kEnglishDays1, &kJapaneseDays,
-    &kJapaneseDays1, &kSaxonDays, &kLatinDays, &kIndonesianDays};
+    &kEnglishDays,   &kEnglishDays3, &kEnglishDays1, &kJapaneseDays,
+    &kJapaneseDays1, &kSaxonDays,    &kLatinDays,    &kIndonesianDays};
 
 static_assert(kNumeralStyleCount == nsRomanFull + 1, "one list item per numeral style");
 

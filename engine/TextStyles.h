@@ -9,13 +9,13 @@ namespace koyomaru {
 
 // Numeral styles, shared by the year, month and day numbers.
 enum TNumeralStyle : int {
-  nsHalfWidth = 0,    // 1997
-  nsFullWidth = 1,    // １９９７
-  nsKanji = 2,        // 一九九七
-  nsOldKanji = 3,     // 壱玖玖漆
-  nsRomanUpper = 4,   // MCMXCVII
-  nsRomanLower = 5,   // mcmxcvii
-  nsRomanFull = 6,    // ＭＣＭⅩＣⅦ
+  nsHalfWidth = 0,   // 1997
+  nsFullWidth = 1,   // １９９７
+  nsKanji = 2,       // 一九九七
+  nsOldKanji = 3,    // 壱玖玖漆
+  nsRomanUpper = 4,  // MCMXCVII
+  nsRomanLower = 5,  // mcmxcvii
+  nsRomanFull = 6,   // ＭＣＭⅩＣⅦ
 };
 
 // Numbers of items of the style lists, for whoever offers them.  Each ends

@@ -34,9 +34,9 @@ struct TFont {
   std::string Name = "ＭＳ Ｐゴシック";  // UTF-8
   int Size = 9;                          // points
   TColor Color = clWindowText;
-  int Style = 0;                         // TFontStyle bits
+  int Style = 0;  // TFontStyle bits
   int Charset = DEFAULT_CHARSET;
-  int Pitch = 0;                         // 0 default, 1 variable, 2 fixed
+  int Pitch = 0;  // 0 default, 1 variable, 2 fixed
   bool operator==(const TFont&) const = default;
 };
 

@@ -57,7 +57,8 @@ Bytes Bmp(int headerSize, int width, int height, int bits, std::uint32_t compres
 Bytes Table(int colours, int entry) {
   Bytes t;
   for (int i = 0; i < colours; ++i) {
-    t.insert(t.end(), {static_cast<std::uint8_t>(i * 37), static_cast<std::uint8_t>(i * 11), static_cast<std::uint8_t>(255 - i)});
+    t.insert(t.end(), {static_cast<std::uint8_t>(i * 37), static_cast<std::uint8_t>(i * 11),
+                       static_cast<std::uint8_t>(255 - i)});
     if (entry == 4) t.push_back(0);
   }
   return t;
@@ -73,14 +74,15 @@ Bytes Rows(int width, int height, int bits) {
 void BmpSeeds() {
   for (int bits : {1, 4, 8, 24, 32}) {
     const int colours = bits <= 8 ? 1 << bits : 0;
-    Save("bmp_fuzz", "palette_" + std::to_string(bits) + ".bmp", Bmp(40, 7, 5, bits, 0, Table(colours, 4), Rows(7, 5, bits)));
+    Save("bmp_fuzz", "palette_" + std::to_string(bits) + ".bmp",
+         Bmp(40, 7, 5, bits, 0, Table(colours, 4), Rows(7, 5, bits)));
   }
   Save("bmp_fuzz", "top_down_8.bmp", Bmp(40, 5, -3, 8, 0, Table(256, 4), Rows(5, 3, 8)));
   // Runs, literals, a delta, line ends and the picture's end.
-  Save("bmp_fuzz", "rle8.bmp", Bmp(40, 8, 4, 8, 1, Table(256, 4),
-                                   {3, 7, 0, 3, 1, 2, 3, 0, 2, 1, 0, 0, 0, 8, 9, 0, 0, 0, 5, 4, 0, 1}));
-  Save("bmp_fuzz", "rle4.bmp", Bmp(40, 8, 4, 4, 2, Table(16, 4),
-                                   {4, 0x12, 0, 3, 0x34, 0x50, 0, 0, 0, 2, 1, 1, 6, 0x78, 0, 0, 8, 0x9A, 0, 1}));
+  Save("bmp_fuzz", "rle8.bmp",
+       Bmp(40, 8, 4, 8, 1, Table(256, 4), {3, 7, 0, 3, 1, 2, 3, 0, 2, 1, 0, 0, 0, 8, 9, 0, 0, 0, 5, 4, 0, 1}));
+  Save("bmp_fuzz", "rle4.bmp",
+       Bmp(40, 8, 4, 4, 2, Table(16, 4), {4, 0x12, 0, 3, 0x34, 0x50, 0, 0, 0, 2, 1, 1, 6, 0x78, 0, 0, 8, 0x9A, 0, 1}));
   Bytes masks565, masks555, masksOdd;
   for (std::uint32_t m : {0xF800u, 0x07E0u, 0x001Fu}) PutLE(masks565, m, 4);
   for (std::uint32_t m : {0x7C00u, 0x03E0u, 0x001Fu}) PutLE(masks555, m, 4);

@@ -10,7 +10,13 @@ namespace koyomaru {
 
 bool TBitmap::ValidBitsPerPixel(int bpp) {
   switch (bpp) {
-    case 1: case 4: case 8: case 15: case 16: case 24: case 32: return true;
+    case 1:
+    case 4:
+    case 8:
+    case 15:
+    case 16:
+    case 24:
+    case 32: return true;
     default: return false;
   }
 }
@@ -34,6 +40,13 @@ void TBitmap::SetSize(int width, int height, int bitsPerPixel) {
   height_ = height;
   bitsPerPixel_ = bitsPerPixel;
   rowBytes_ = rowBytes;
+}
+
+// Copied whole first, then moved in: a failed allocation leaves no size
+// that its rows do not have.
+TBitmap& TBitmap::operator=(const TBitmap& other) {
+  if (this != &other) *this = TBitmap(other);
+  return *this;
 }
 
 TBitmap::TBitmap(TBitmap&& other) noexcept { *this = std::move(other); }
@@ -71,13 +84,16 @@ std::uint8_t TBitmap::PixelIndex(int x, int y) const {
 TColor TBitmap::PixelColor(int x, int y) const {
   const std::uint8_t* row = ScanLine(y);
   switch (bitsPerPixel_) {
-    case 1: case 4: case 8: {
+    case 1:
+    case 4:
+    case 8: {
       std::uint8_t i = PixelIndex(x, y);
       if (i >= palette_.size()) return clBlack;
       const TRGBQuad& q = palette_[i];
       return RGBColor(q.Red, q.Green, q.Blue);
     }
-    case 15: case 16: {
+    case 15:
+    case 16: {
       unsigned w = row[2 * x] | (row[2 * x + 1] << 8);
       // Scale 5 and 6-bit fields to 8 bits by repeating their high bits.
       auto five = [](unsigned v) { return static_cast<std::uint8_t>((v << 3) | (v >> 2)); };

@@ -30,7 +30,8 @@ class TBitmap {
 
   TBitmap() = default;
   TBitmap(const TBitmap&) = default;
-  TBitmap& operator=(const TBitmap&) = default;
+  // Strong guarantee: when the pixels cannot be had, the picture stays.
+  TBitmap& operator=(const TBitmap& other);
   // A moved-from bitmap is the empty one: size, pixels, palette and
   // transparency all go with the picture.
   TBitmap(TBitmap&& other) noexcept;
@@ -50,9 +51,7 @@ class TBitmap {
 
   // Row y counted from the top.
   std::uint8_t* ScanLine(int y) { return pixels_.data() + static_cast<std::size_t>(y) * rowBytes_; }
-  const std::uint8_t* ScanLine(int y) const {
-    return pixels_.data() + static_cast<std::size_t>(y) * rowBytes_;
-  }
+  const std::uint8_t* ScanLine(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * rowBytes_; }
   std::span<std::uint8_t> Pixels() { return pixels_.bytes(); }
   std::span<const std::uint8_t> Pixels() const { return pixels_.bytes(); }
 

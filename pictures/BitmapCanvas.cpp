@@ -36,7 +36,7 @@ QString FontFamilyFor(const std::string& faceName) {
   static const std::map<std::string, QString> twins = {
       {"ＭＳ Ｐゴシック", "IPAPGothic"}, {"MS PGothic", "IPAPGothic"}, {"MS UI Gothic", "IPAPGothic"},
       {"ＭＳ ゴシック", "IPAGothic"},    {"MS Gothic", "IPAGothic"},   {"ＭＳ Ｐ明朝", "IPAPMincho"},
-      {"MS PMincho", "IPAPMincho"},      {"ＭＳ 明朝", "IPAMincho"},    {"MS Mincho", "IPAMincho"},
+      {"MS PMincho", "IPAPMincho"},      {"ＭＳ 明朝", "IPAMincho"},   {"MS Mincho", "IPAMincho"},
   };
   RequireGuiApplication();
   // Asking the font database costs a fontconfig query, and a calendar asks
@@ -127,7 +127,9 @@ void TBitmapCanvas::WritePixel(int x, int y, const Ink& ink, int coverage) {
   const TColor color = ink.color;
   const std::uint8_t r = RedOf(color), g = GreenOf(color), b = BlueOf(color);
   switch (bitmap_.BitsPerPixel()) {
-    case 1: case 4: case 8: {
+    case 1:
+    case 4:
+    case 8: {
       if (coverage < 128) return;
       const std::uint8_t index = ink.index;
       if (bitmap_.BitsPerPixel() == 8) {
@@ -141,7 +143,8 @@ void TBitmapCanvas::WritePixel(int x, int y, const Ink& ink, int coverage) {
       }
       return;
     }
-    case 15: case 16: {
+    case 15:
+    case 16: {
       TColor old = bitmap_.PixelColor(x, y);
       unsigned nr = Blend(RedOf(old), r, coverage), ng = Blend(GreenOf(old), g, coverage),
                nb = Blend(BlueOf(old), b, coverage);
@@ -151,7 +154,8 @@ void TBitmapCanvas::WritePixel(int x, int y, const Ink& ink, int coverage) {
       row[2 * x + 1] = static_cast<std::uint8_t>(w >> 8);
       return;
     }
-    case 24: case 32: {
+    case 24:
+    case 32: {
       std::uint8_t* p = row + x * (bitmap_.BitsPerPixel() / 8);
       p[0] = Blend(p[0], b, coverage);
       p[1] = Blend(p[1], g, coverage);
@@ -228,8 +232,7 @@ void TBitmapCanvas::Draw(int x, int y, const TBitmap& source) {
   const int bottom = static_cast<int>(std::clamp<long long>(bitmap_.Height() - wy, 0, source.Height()));
   if (left >= right || top >= bottom) return;
   const int bpp = bitmap_.BitsPerPixel();
-  const bool sameBytes = bpp == source.BitsPerPixel() && bpp >= 8 &&
-                         (bpp > 8 || source.Palette() == bitmap_.Palette());
+  const bool sameBytes = bpp == source.BitsPerPixel() && bpp >= 8 && (bpp > 8 || source.Palette() == bitmap_.Palette());
   if (sameBytes) {
     const int bytesPerPixel = bpp == 15 ? 2 : bpp / 8;
     for (int sy = top; sy < bottom; ++sy)

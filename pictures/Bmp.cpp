@@ -12,9 +12,7 @@
 namespace koyomaru {
 namespace {
 
-enum BmpCompression : std::uint32_t {
-  BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3, BI_ALPHABITFIELDS = 6
-};
+enum BmpCompression : std::uint32_t { BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3, BI_ALPHABITFIELDS = 6 };
 
 constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::size_t kCoreHeaderSize = 12;
@@ -65,8 +63,7 @@ Channel MakeChannel(std::uint32_t mask) {
 std::uint32_t ReadFileHeader(ByteCursor& in) {
   std::uint16_t magic = 0;
   std::uint32_t fileSize = 0, reserved = 0, pixelOffset = 0;
-  if (!in.U16LE(magic) || !in.U32LE(fileSize) || !in.U32LE(reserved) || !in.U32LE(pixelOffset))
-    Fail("file too short");
+  if (!in.U16LE(magic) || !in.U32LE(fileSize) || !in.U32LE(reserved) || !in.U32LE(pixelOffset)) Fail("file too short");
   if (magic != 0x4D42) Fail("no BM signature");
   return pixelOffset;
 }
@@ -124,8 +121,8 @@ BmpHeader ReadInfoHeader(ByteCursor& in) {
 void CheckHeader(const BmpHeader& h) {
   switch (h.compression) {
     case BI_RGB:
-      if (h.bitCount != 1 && h.bitCount != 4 && h.bitCount != 8 && h.bitCount != 16 &&
-          h.bitCount != 24 && h.bitCount != 32)
+      if (h.bitCount != 1 && h.bitCount != 4 && h.bitCount != 8 && h.bitCount != 16 && h.bitCount != 24 &&
+          h.bitCount != 32)
         Fail("unsupported bit count " + std::to_string(h.bitCount));
       break;
     case BI_RLE8:
@@ -208,8 +205,10 @@ void DecodeRle(const BmpHeader& h, ByteCursor& in, TBitmap& bmp) {
       int y = h.topDown ? static_cast<int>(line) : static_cast<int>(height - 1 - line);
       std::uint8_t* row = bmp.ScanLine(y);
       if (four) {
-        if (x & 1) row[x >> 1] = (row[x >> 1] & 0xF0) | (index & 0x0F);
-        else row[x >> 1] = static_cast<std::uint8_t>((row[x >> 1] & 0x0F) | (index << 4));
+        if (x & 1)
+          row[x >> 1] = (row[x >> 1] & 0xF0) | (index & 0x0F);
+        else
+          row[x >> 1] = static_cast<std::uint8_t>((row[x >> 1] & 0x0F) | (index << 4));
       } else {
         row[x] = index;
       }
@@ -220,8 +219,7 @@ void DecodeRle(const BmpHeader& h, ByteCursor& in, TBitmap& bmp) {
     std::uint8_t count = 0, value = 0;
     if (!in.U8(count) || !in.U8(value)) Fail("run-length data ends early");
     if (count > 0) {
-      for (int i = 0; i < count; ++i)
-        put(four ? ((i & 1) ? value & 0x0F : value >> 4) : value);
+      for (int i = 0; i < count; ++i) put(four ? ((i & 1) ? value & 0x0F : value >> 4) : value);
       continue;
     }
     if (value == 0) {  // end of line
@@ -238,8 +236,7 @@ void DecodeRle(const BmpHeader& h, ByteCursor& in, TBitmap& bmp) {
       std::size_t bytes = four ? (value + 1) / 2 : value;
       std::span<const std::uint8_t> literal;
       if (!in.Take(bytes, literal)) Fail("run-length data ends early");
-      for (int i = 0; i < value; ++i)
-        put(four ? ((i & 1) ? literal[i / 2] & 0x0F : literal[i / 2] >> 4) : literal[i]);
+      for (int i = 0; i < value; ++i) put(four ? ((i & 1) ? literal[i / 2] & 0x0F : literal[i / 2] >> 4) : literal[i]);
       if (bytes & 1) in.Skip(1);
     }
   }

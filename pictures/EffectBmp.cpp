@@ -1,72 +1,37 @@
 #include "pictures/EffectBmp.h"
 
 #include <algorithm>
-#include <functional>
+#include <string_view>
 #include <system_error>
 
 #include "engine/AsciiText.h"
 #include "engine/FileIO.h"
-#include "pictures/Icon.h"
 #include "pictures/Jpeg.h"
-#include "pictures/Mag.h"
 #include "pictures/PictureError.h"
-#include "pictures/Q0Bmp.h"
-#include "pictures/png/PngGraphic.h"
+#include "pictures/PictureFormats.h"
 #include "pictures/spi/SPIBmp.h"
 
 namespace koyomaru {
 namespace {
 
-// A TBitmap seen as a picture reader.
-class TBitmapReader : public TBitmapGraphic {
- public:
-  void LoadFromBytes(std::span<const std::uint8_t> bytes) override { bitmap_.LoadFromBytes(bytes); }
-  // Reads the headers first and the rows into the picture, never the whole file.
-  void LoadFromFile(const std::filesystem::path& path) override { bitmap_.LoadFromFile(path); }
-};
-
-struct ReaderRow {
-  const char* extension;
-  std::function<std::unique_ptr<TGraphic>()> create;
-};
-
-template <typename T>
-std::unique_ptr<TGraphic> Make() {
-  return std::make_unique<T>();
+// A plug-in's format that one of the image's own formats hides.
+bool HiddenFromPlugins(std::string_view extension) {
+  const auto& formats = ReaderFormats();
+  return std::any_of(formats.begin(), formats.end(), [&](const TReaderFormat& f) {
+    return f.HidesPlugins && f.Extension.find(extension) != std::string_view::npos;
+  });
 }
 
-const std::vector<ReaderRow>& ReaderTable() {
-  static const std::vector<ReaderRow> table = {
-      {".bmp", Make<TBitmapReader>},
-      {".jpeg", Make<TJPEGImage>},
-      {".jpg", Make<TJPEGImage>},
-      {".png", Make<TPngGraphic>},
-      {".mag", Make<TMAGImage>},
-      {".rgb", Make<TQ0Bitmap>},
-      {".q0", Make<TQ0Bitmap>},
-      {".ico", MakeIconReader},
-  };
-  return table;
+// The image's own formats, as the list starts.
+std::vector<TPictureFormat> OwnFormats() {
+  std::vector<TPictureFormat> formats;
+  for (const TReaderFormat& f : ReaderFormats()) formats.push_back({std::string(f.Extension), std::string(f.Name)});
+  return formats;
 }
-
-// The formats the working image reads itself.  A plug-in extension found
-// anywhere in this text is not registered: a substring test, so "pg" and
-// "ag" are dropped too while "png" is kept.
-constexpr std::string_view kOwnFormats = "bmp,jpg,jpeg,rgb,q0,mag,ico";
 
 }  // namespace
 
-TEffectBitmap::TEffectBitmap(const TWorkingImageOptions& options)
-    : formats_{{"wmf", "メタファイル"},
-               {"emf", "エンハンス メタファイル"},
-               {"ico", "アイコン"},
-               {"bmp", "ビットマップ"},
-               {"jpeg", "JPEG イメージファイル"},
-               {"jpg", "JPEG イメージファイル"},
-               {"q0", "フルカラーベタ"},
-               {"rgb", "フルカラーベタ"},
-               {"mag", "MAki chan Graphic format"},
-               {"png", "PNG Format"}} {
+TEffectBitmap::TEffectBitmap(const TWorkingImageOptions& options) : formats_(OwnFormats()) {
   if (options.StartPluginHost) StartPluginHost(options);
 }
 
@@ -79,7 +44,7 @@ void TEffectBitmap::StartPluginHost(const TWorkingImageOptions& options) {
   }
   pluginHost_->OnPictureRegister = [](void*, TSPI&, const std::string& extension, const std::string&,
                                       TGraphicClass& graphicClass) {
-    if (kOwnFormats.find(LowerAscii(extension)) != std::string_view::npos) graphicClass = nullptr;
+    if (HiddenFromPlugins(LowerAscii(extension))) graphicClass = nullptr;
   };
   pluginHost_->OnSearch = [](void*, TSPI& spi, bool& accept) { accept = dynamic_cast<TInSPI*>(&spi) != nullptr; };
   pluginHost_->PictureRegistry = [this](const std::string& extension, const std::string& description, TGraphicClass) {
@@ -105,30 +70,15 @@ TSPIs* TEffectBitmap::PluginHost() const {
   return pluginHost_.get();
 }
 
-bool TEffectBitmap::ReadsWithQt(const std::filesystem::path& path) { return LowerExtension(path) == ".ico"; }
-
-bool TEffectBitmap::ReadsItself(const std::filesystem::path& path) {
-  const std::string ext = LowerExtension(path);
-  for (const ReaderRow& row : ReaderTable())
-    if (ext == row.extension) return true;
-  return false;
-}
-
 TEffectBitmap::~TEffectBitmap() = default;
-
-std::unique_ptr<TGraphic> TEffectBitmap::CreateReader(const std::filesystem::path& path) {
-  const std::string ext = LowerExtension(path);
-  for (const ReaderRow& row : ReaderTable())
-    if (ext == row.extension) return row.create();
-  return std::make_unique<TSPIBitmap>();
-}
 
 void TEffectBitmap::LoadFromFile(const std::filesystem::path& path) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return;
   RequireReadableFile(path);  // a folder or a FIFO gets its own message, before any reader
-  if (!ReadsItself(path)) LoadPlugins();
-  std::unique_ptr<TGraphic> reader = CreateReader(path);
+  const TReaderFormat* own = ReaderFormatOf(path);
+  if (!own) LoadPlugins();
+  std::unique_ptr<TGraphic> reader = own ? MakeReader(*own) : std::make_unique<TSPIBitmap>();
   if (OnProgress) reader->OnProgress = OnProgress;
   reader->LoadFromFile(path);
   reader->MoveTo(bitmap_);

@@ -88,22 +88,15 @@ class TEffectBitmap {
   TBitmap& Bitmap() { return bitmap_; }
   const TBitmap& Bitmap() const { return bitmap_; }
 
-  // The picture-format registry, in registry order.  The plug-ins are
-  // loaded by the first call to this, PluginHost() or a load that needs them.
+  // The picture-format registry: the image's own formats (ReaderFormats),
+  // then the plug-ins'.  The plug-ins are loaded by the first call to this,
+  // PluginHost() or a load that needs them.
   const std::vector<TPictureFormat>& Formats() const;
   // The plug-in host this image started, or nullptr.
   TSPIs* PluginHost() const;
 
   TNotifyEvent OnChange;
   TProgressEvent OnProgress;
-
-  // The reader for a file name's extension (case ignored).
-  static std::unique_ptr<TGraphic> CreateReader(const std::filesystem::path& path);
-  // True when CreateReader gives one of the image's own readers, not a
-  // plug-in's.
-  static bool ReadsItself(const std::filesystem::path& path);
-  // True for the files read through Qt's image plug-ins (icons).
-  static bool ReadsWithQt(const std::filesystem::path& path);
 
  private:
   void Changed();

@@ -21,9 +21,8 @@ struct TRect {
 };
 
 // Sender, stage, percent done (0..100), redraw-now flag, rectangle, message.
-using TProgressEvent =
-    std::function<void(void* sender, TProgressStage stage, std::uint8_t percentDone, bool redrawNow,
-                       const TRect& r, const std::string& msg)>;
+using TProgressEvent = std::function<void(void* sender, TProgressStage stage, std::uint8_t percentDone, bool redrawNow,
+                                          const TRect& r, const std::string& msg)>;
 using TNotifyEvent = std::function<void(void* sender)>;
 
 class TGraphic {

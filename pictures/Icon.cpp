@@ -44,13 +44,15 @@ IconEntry LargestEntry(std::span<const std::uint8_t> file) {
   return best;
 }
 
-std::uint8_t OverWhite(int c, int alpha) { return static_cast<std::uint8_t>((c * alpha + 255 * (255 - alpha) + 127) / 255); }
+std::uint8_t OverWhite(int c, int alpha) {
+  return static_cast<std::uint8_t>((c * alpha + 255 * (255 - alpha) + 127) / 255);
+}
 
 // Newer icons hold a PNG file, with alpha.
 TBitmap DecodePngEntry(std::span<const std::uint8_t> bytes) {
   RequireGuiApplication();
-  QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
-                                            static_cast<qsizetype>(bytes.size()));
+  QByteArray data =
+      QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer, "png");
@@ -90,15 +92,16 @@ DibLayout ReadDibLayout(std::span<const std::uint8_t> bytes) {
   std::uint32_t headerSize = 0, compression = 0, coloursUsed = 0;
   std::int32_t width = 0, doubledHeight = 0;
   std::uint16_t planes = 0, bitCount = 0;
-  if (!in.U32LE(headerSize) || headerSize < 40 || !in.I32LE(width) || !in.I32LE(doubledHeight) ||
-      !in.U16LE(planes) || !in.U16LE(bitCount) || !in.U32LE(compression) || !in.Skip(12) || !in.U32LE(coloursUsed))
+  if (!in.U32LE(headerSize) || headerSize < 40 || !in.I32LE(width) || !in.I32LE(doubledHeight) || !in.U16LE(planes) ||
+      !in.U16LE(bitCount) || !in.U32LE(compression) || !in.Skip(12) || !in.U32LE(coloursUsed))
     Invalid("entry header cut short");
   DibLayout d{width, doubledHeight / 2, bitCount, headerSize};
   if (compression != 0) Invalid("compressed entry");
   if (!PictureSizeAllowed(d.width, d.height) || d.width <= 0 || d.height <= 0) throw EPictureError("Icon too large");
   if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24 && bitCount != 32)
     Invalid("entry of " + std::to_string(bitCount) + " bits");
-  const std::size_t colours = bitCount <= 8 ? (coloursUsed ? std::min<std::size_t>(coloursUsed, 256) : 1u << bitCount) : 0;
+  const std::size_t colours =
+      bitCount <= 8 ? (coloursUsed ? std::min<std::size_t>(coloursUsed, 256) : 1u << bitCount) : 0;
   d.paletteBytes = colours * 4;
   d.colourBytes = RowBytes(d.width, bitCount) * static_cast<std::size_t>(d.height);
   d.maskRowBytes = RowBytes(d.width, 1);
@@ -178,7 +181,5 @@ void TIcon::LoadFromBytes(std::span<const std::uint8_t> bytes) {
   const IconEntry entry = LargestEntry(bytes);
   bitmap_ = IsPng(entry.bytes) ? DecodePngEntry(entry.bytes) : DecodeDibEntry(entry.bytes);
 }
-
-std::unique_ptr<TGraphic> MakeIconReader() { return std::make_unique<TIcon>(); }
 
 }  // namespace koyomaru

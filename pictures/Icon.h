@@ -3,8 +3,6 @@
 // means as a background; it is drawn over white with its mask (or its
 // alpha), so transparent areas show white whatever the entry's depth.
 
-#include <memory>
-
 #include "pictures/Graphic.h"
 
 namespace koyomaru {
@@ -14,10 +12,5 @@ class TIcon : public TBitmapGraphic {
  public:
   void LoadFromBytes(std::span<const std::uint8_t> bytes) override;
 };
-
-// The working image's reader for .ico files.  The koyomaru command, which
-// loads no Qt, has one of its own that is never called: it hands icon
-// files on to the part with Qt.
-std::unique_ptr<TGraphic> MakeIconReader();
 
 }  // namespace koyomaru

@@ -1,20 +1,22 @@
 #include "pictures/Jpeg.h"
 
 // jpeglib.h needs size_t and FILE declared first.
+// clang-format off
 #include <cstddef>
 #include <cstdio>
 #include <csetjmp>
 #include <jerror.h>
 #include <jpeglib.h>
+// clang-format on
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
 #include <utility>
 
 #include "engine/FileIO.h"
-
 #include "pictures/ByteCursor.h"
 #include "pictures/SizeLimits.h"
 
@@ -47,13 +49,38 @@ void FailWith(j_common_ptr cinfo, const char* message) {
   std::longjmp(err->jump, 1);
 }
 
+// A file cut short fails as one whose end marker is missing too, whatever
+// follows the cut: the library would fill the rest with grey.
+[[noreturn]] void FailCutShort(j_common_ptr cinfo) {
+  cinfo->err->msg_code = JWRN_JPEG_EOF;
+  ErrorExit(cinfo);
+  std::abort();  // ErrorExit jumps; never reached
+}
+
 // A picture cut short would otherwise decode with a grey bottom and count as
 // success, and a bogus progression lets a file repeat scans without end;
-// both warnings are errors.  Other warnings are kept quiet.
+// these warnings are errors.  Huffman-coded data that meet a marker while
+// bits are still wanted were cut (JWRN_HIT_MARKER).  Other warnings are
+// kept quiet.
 void EmitMessage(j_common_ptr cinfo, int level) {
   if (level >= 0) return;
   const int code = cinfo->err->msg_code;
+  if (code == JWRN_HIT_MARKER) FailCutShort(cinfo);
   if (code == JWRN_JPEG_EOF || code == JWRN_BOGUS_PROGRESSION) ErrorExit(cinfo);
+}
+
+// Arithmetic-coded data may meet the marker after them a little early: the
+// encoder leaves out its last zero bytes and the decoder supplies them.  A
+// marker met while whole rows of MCUs of the scan are still to come means
+// the data stop short; the library would say nothing.  The two cannot be
+// told apart when a picture's last rows of MCUs code to no data at all (a
+// flat band at its foot): such a rare file is refused too, rather than every
+// cut file shown with a grey foot.  Restart markers end their intervals in
+// the same way and are left to the library.
+bool ArithmeticDataCutShort(const jpeg_decompress_struct& cinfo) {
+  const int marker = cinfo.unread_marker;
+  return cinfo.arith_code && marker != 0 && (marker < JPEG_RST0 || marker > JPEG_RST0 + 7) &&
+         cinfo.input_iMCU_row < cinfo.total_iMCU_rows;
 }
 
 void InitErrors(ErrorManager& err) {
@@ -72,8 +99,12 @@ struct ProgressMonitor {
 
 void ReportProgress(j_common_ptr cinfo) {
   auto* p = reinterpret_cast<ProgressMonitor*>(cinfo->progress);
-  if (cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans)
-    FailWith(cinfo, "too many progressive scans (more than 100)");
+  // Called before every row the library reads or decodes, for every scan.
+  if (cinfo->is_decompressor) {
+    const auto& d = *reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (d.input_scan_number > kMaxScans) FailWith(cinfo, "too many progressive scans (more than 100)");
+    if (ArithmeticDataCutShort(d)) FailCutShort(cinfo);
+  }
   if (!p->handler) return;
   if (p->pub.total_passes <= 0 || p->pub.pass_limit <= 0) return;
   double done = (p->pub.completed_passes + double(p->pub.pass_counter) / p->pub.pass_limit) / p->pub.total_passes;
@@ -119,9 +150,11 @@ bool WithinMemoryBudget(const jpeg_decompress_struct& cinfo) {
 
 // Huffman-coded data spends at least one bit on every block of the first
 // component (its DC difference), so a file's size bounds its block count.
-// Arithmetic coding can spend less, and is left to the decode.
+// Arithmetic coding can spend less on a picture all of one colour, but a
+// file under a bit a block is held to the same bound: otherwise a few
+// hundred bytes declare a picture of gigabytes.
 bool DataCanHold(const jpeg_decompress_struct& cinfo, std::size_t fileBytes) {
-  if (cinfo.arith_code || cinfo.num_components < 1) return true;
+  if (cinfo.num_components < 1) return true;
   return BlocksOf(cinfo, 0) <= std::uint64_t{fileBytes} * 8;
 }
 
@@ -435,8 +468,8 @@ bool RowReady(const TJpegRowWait& waitForRow, int y, Destination& dest) {
   }
 }
 
-bool Encode(const TBitmap& bitmap, int quality, bool progressive, std::vector<std::uint8_t>& rgbRow,
-            Destination& dest, const TJpegRowWait& waitForRow, ErrorManager& err) {
+bool Encode(const TBitmap& bitmap, int quality, bool progressive, std::vector<std::uint8_t>& rgbRow, Destination& dest,
+            const TJpegRowWait& waitForRow, ErrorManager& err) {
   jpeg_compress_struct cinfo;
   InitErrors(err);
   cinfo.err = &err.pub;

@@ -15,20 +15,20 @@
 namespace koyomaru {
 
 enum class TMagFault {
-  NotMag,           // the first 8 bytes are not "MAKI02  "
-  NoCommentEnd,     // no 0x1A after offset 32
-  HeaderCut,        // fewer than 32 header bytes after the comment
-  NoHeaderStart,    // no zero byte to take the stream offsets from
-  BadWidth,         // right X below left X
-  BadHeight,        // bottom Y above top Y
-  PaletteCut,       // the colour table runs past the data
-  OffsetPastData,   // a stream offset points past the data
-  SizePastData,     // a declared stream size runs past the data
+  NotMag,          // the first 8 bytes are not "MAKI02  "
+  NoCommentEnd,    // no 0x1A after offset 32
+  HeaderCut,       // fewer than 32 header bytes after the comment
+  NoHeaderStart,   // no zero byte to take the stream offsets from
+  BadWidth,        // right X below left X
+  BadHeight,       // bottom Y above top Y
+  PaletteCut,      // the colour table runs past the data
+  OffsetPastData,  // a stream offset points past the data
+  SizePastData,    // a declared stream size runs past the data
   FlagARunsOut,
   FlagBRunsOut,
   PixelsRunOut,
-  CopyAboveTop,     // a copy code reaches above the first line
-  CopyLeftOfLine,   // a copy code reaches left of the line start
+  CopyAboveTop,    // a copy code reaches above the first line
+  CopyLeftOfLine,  // a copy code reaches left of the line start
 };
 
 // The text after "MAG image error:".

@@ -12,5 +12,4 @@ class EPictureError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-
 }  // namespace koyomaru

@@ -33,7 +33,8 @@ std::uint8_t* MapAligned(std::size_t size) {
   void* p = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) throw std::bad_alloc();
   auto* raw = static_cast<std::uint8_t*>(p);
-  const std::size_t lead = RoundUp(reinterpret_cast<std::uintptr_t>(raw), kHugePage) - reinterpret_cast<std::uintptr_t>(raw);
+  const std::size_t lead =
+      RoundUp(reinterpret_cast<std::uintptr_t>(raw), kHugePage) - reinterpret_cast<std::uintptr_t>(raw);
   if (lead > 0) ::munmap(raw, lead);
   if (kHugePage - lead > 0) ::munmap(raw + lead + length, kHugePage - lead);
   // Only advice: where the kernel has no huge pages the block works as well.
@@ -43,8 +44,10 @@ std::uint8_t* MapAligned(std::size_t size) {
 
 void Release(std::uint8_t* data, std::size_t size) {
   if (!data) return;
-  if (Mapped(size)) ::munmap(data, MappedLength(size));
-  else delete[] data;
+  if (Mapped(size))
+    ::munmap(data, MappedLength(size));
+  else
+    delete[] data;
 }
 
 }  // namespace

@@ -75,8 +75,7 @@ QImage BitmapView(const TBitmap& bitmap) {
   if (bitmap.Empty()) return {};
   const QImage::Format format = ViewFormat(bitmap.BitsPerPixel());
   if (format == QImage::Format_Invalid) return ConvertedCopy(bitmap);
-  QImage view(bitmap.ScanLine(0), bitmap.Width(), bitmap.Height(), static_cast<qsizetype>(bitmap.RowBytes()),
-              format);
+  QImage view(bitmap.ScanLine(0), bitmap.Width(), bitmap.Height(), static_cast<qsizetype>(bitmap.RowBytes()), format);
   if (bitmap.BitsPerPixel() <= 8) view.setColorTable(ColorTable(bitmap));
   return view;
 }

@@ -61,10 +61,8 @@ constexpr std::optional<std::size_t> CheckedAdd(std::size_t a, std::size_t b) {
 
 // True when a picture of this size may be allocated.
 constexpr bool PictureSizeAllowed(std::int64_t width, std::int64_t height) {
-  return width > 0 && height > 0 && width <= PictureLimits::maxSide &&
-         height <= PictureLimits::maxSide &&
-         static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) <=
-             PictureLimits::maxPixels;
+  return width > 0 && height > 0 && width <= PictureLimits::maxSide && height <= PictureLimits::maxSide &&
+         static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) <= PictureLimits::maxPixels;
 }
 
 // Throws EPictureTooLarge for a positive size beyond the limits; sizes of

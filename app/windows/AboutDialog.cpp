@@ -54,8 +54,8 @@ TdlgAbout::TdlgAbout(const TAboutDialog& texts, QWidget* parent) : QDialog(paren
   auto* Image1 = new QLabel(this);
   Image1->setObjectName(QStringLiteral("Image1"));
   Image1->setAccessibleName(QStringLiteral("アイコン"));
-  const QIcon icon = QApplication::windowIcon().isNull() ? style()->standardIcon(QStyle::SP_ComputerIcon)
-                                                         : QApplication::windowIcon();
+  const QIcon icon =
+      QApplication::windowIcon().isNull() ? style()->standardIcon(QStyle::SP_ComputerIcon) : QApplication::windowIcon();
   Image1->setPixmap(icon.pixmap(32, 32));
   auto label = [this](const char* name, const QString& text) {
     auto* l = new QLabel(text, this);

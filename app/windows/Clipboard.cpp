@@ -23,8 +23,6 @@ std::optional<TBitmap> TQtClipboard::GetBitmap() const {
   return FromQImage(image);
 }
 
-void TQtClipboard::SetBitmap(const TBitmap& bitmap) {
-  QGuiApplication::clipboard()->setImage(ToQImage(bitmap));
-}
+void TQtClipboard::SetBitmap(const TBitmap& bitmap) { QGuiApplication::clipboard()->setImage(ToQImage(bitmap)); }
 
 }  // namespace koyomaru

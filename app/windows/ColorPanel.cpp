@@ -3,6 +3,7 @@
 #include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace koyomaru {
 
@@ -50,12 +51,28 @@ TColorPanel::TColorPanel(const QString& objectName, const QString& caption, QWid
 }
 
 void TColorPanel::SetColor(TColor color) {
+  const bool changed = color != color_;
   color_ = color;
   QPalette p = palette();
   p.setColor(QPalette::Window, ToQColor(color));
   setPalette(p);
   setAccessibleDescription(ColorName(color));
   setToolTip(ColorName(color));
+  if (changed) emit colorChanged();
+}
+
+// The focus frame is drawn here rather than by the style, which may show
+// it only after a key press or not at all; white under black dashes shows
+// on any colour the panel holds.
+void TColorPanel::paintEvent(QPaintEvent* event) {
+  QFrame::paintEvent(event);
+  if (!hasFocus()) return;
+  QPainter painter(this);
+  const QRect inside = contentsRect().adjusted(2, 2, -3, -3);
+  painter.setPen(QPen(Qt::white, 1));
+  painter.drawRect(inside);
+  painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
+  painter.drawRect(inside);
 }
 
 void TColorPanel::Click() { emit clicked(); }

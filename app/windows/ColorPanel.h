@@ -1,6 +1,7 @@
 #pragma once
 // A panel that shows a colour setting and opens the colour dialog when it
-// is clicked (or pressed with Space or Enter, for keyboard users).
+// is clicked (or pressed with Space or Enter, for keyboard users).  It takes
+// the focus by Tab and shows it with a frame.
 
 #include <QFrame>
 
@@ -24,8 +25,11 @@ class TColorPanel : public QFrame {
 
  signals:
   void clicked();
+  // The colour became another one.
+  void colorChanged();
 
  protected:
+  void paintEvent(QPaintEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 

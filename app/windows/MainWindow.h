@@ -26,6 +26,7 @@ class QMenu;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
+class QTimer;
 class QToolButton;
 class QWidget;
 
@@ -61,6 +62,8 @@ class TForm1 : public QMainWindow {
  signals:
   // The window closed with its settings saved: the program ends.
   void Closed();
+  // A Draw or a live redraw has put a new drawing on the preview.
+  void drawn();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -128,18 +131,29 @@ class TForm1 : public QMainWindow {
   void editSchedules();
   void editDayList(TDayListKind kind, DayList& list);
   void chosenMonthEdited();
+  // A setting the drawing uses changed: with AutoDraw on and a drawing
+  // shown, a redraw follows once the changes pause.
+  void settingChanged();
+  void redrawLive();
+  // The drawing is gone or committed: changes redraw nothing until the
+  // next Draw.
+  void stopLiveDrawing();
 
   void pictureChanged();
   void setDocumentName(const QString& name);
   bool confirmOverwrite(const QString& name);
   void drawCalendar();
   void drawMemo();
+  void showMemoDrawing(const QString& text);
   void addMemoToHistory(const QString& text);
   void movePositionsTo(QPoint point);
   void moveDrawing(QPoint offset);
 
   // MainWindowSettings.cpp
   void bindRanges();
+  // Connects the change signal of every bound control, and of the month
+  // fields, to settingChanged().
+  void connectSettingChanges();
   void readSettings();
   DayList readDayList(TDayListKind kind);
   // False when the file could not be written (the window then stays open);
@@ -148,6 +162,8 @@ class TForm1 : public QMainWindow {
   // Sets the month view to the chosen month; a year above 9999 reports the
   // date error when `reportErrors`.
   void showChosenMonth(bool reportErrors);
+  // The month the user paged to in the month view becomes the chosen one.
+  void chooseShownMonth(int year, int month);
   int chosenYear() const;
 
   TSettingsStore store_;
@@ -166,6 +182,11 @@ class TForm1 : public QMainWindow {
   // The save dialog's proposal, set by setDocumentName.
   QString proposedSaveName_;
   TAboutDialog aboutDialog_;
+  // Restarted by each change of a setting, so that a burst of changes
+  // redraws once.
+  QTimer* liveDrawTimer_ = nullptr;
+  // A Draw has drawn since the last Clear, Renew or picture change.
+  bool drawingShown_ = false;
 
   // Actions, shared by the menus and the tool buttons.
   QAction* openAction_ = nullptr;
@@ -203,6 +224,7 @@ class TForm1 : public QMainWindow {
   QCheckBox* calendarShadow_ = nullptr;
   QWidget* calendarShadowGroup_ = nullptr;
   QPushButton* calendarFontButton_ = nullptr;
+  QCheckBox* autoDraw_ = nullptr;
 
   QCheckBox* showHolidays_ = nullptr;
   QWidget* holidayGroup_ = nullptr;
@@ -221,5 +243,9 @@ inline constexpr const char* kDateErrorText = "日付に変換できない値が
 
 // The memo history keeps this many entries once it has reached them.
 constexpr int kMemoHistoryMax = 33;
+
+// The pause after a change of a setting before the live redraw, short
+// enough that the redraw shows within 100 ms of the last change.
+constexpr int kLiveDrawDelayMs = 40;
 
 }  // namespace koyomaru

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimer>
 #include <filesystem>
 
 #include "app/Drawing.h"
@@ -31,6 +32,7 @@
 #include "components/HistMenu.h"
 #include "engine/FileIO.h"
 #include "pictures/BitmapCanvas.h"
+#include "pictures/png/PngGraphic.h"
 
 namespace koyomaru {
 
@@ -49,6 +51,9 @@ TForm1::TForm1(const TSettingsLocation& location, QWidget* parent)
       preview_(std::make_unique<TfrmCanvas>()) {
   setObjectName(QStringLiteral("mainWindow"));
   setWindowTitle(QStringLiteral("Koyomaru"));
+  liveDrawTimer_ = new QTimer(this);
+  liveDrawTimer_->setSingleShot(true);
+  liveDrawTimer_->setInterval(kLiveDrawDelayMs);
   createActions();
   createMenus();
   createPages();
@@ -116,6 +121,8 @@ void TForm1::setDocumentName(const QString& name) {
 }
 
 void TForm1::pictureChanged() {
+  // Before the fields' new limits report their changes.
+  stopLiveDrawing();
   const int w = image_.Width(), h = image_.Height();
   calendarLeft_->setMaximum(w);
   memoLeft_->setMaximum(w);
@@ -149,6 +156,32 @@ void TForm1::draw() {
     drawMemo();
   else
     drawCalendar();
+  // What this Draw changed on its way (the memo history) is drawn already.
+  drawingShown_ = true;
+  liveDrawTimer_->stop();
+}
+
+void TForm1::settingChanged() {
+  if (drawingShown_ && autoDraw_->isChecked()) liveDrawTimer_->start();
+}
+
+// Draw again, without asking anything: a month that forms no date or an
+// empty memo, met halfway through typing, waits for the next change.  The
+// memo history is Draw's alone, or it would fill with every prefix typed.
+void TForm1::redrawLive() {
+  if (!drawingShown_ || image_.Empty()) return;
+  if (pages_->currentWidget() == memoPage_) {
+    const QString text = memoText_->currentText();
+    if (!text.isEmpty()) showMemoDrawing(text);
+    return;
+  }
+  const TSettings s = CurrentSettings();
+  if (!s.UseToday || s.ChosenMonth()) drawCalendar();
+}
+
+void TForm1::stopLiveDrawing() {
+  drawingShown_ = false;
+  liveDrawTimer_->stop();
 }
 
 void TForm1::drawCalendar() {
@@ -163,6 +196,7 @@ void TForm1::drawCalendar() {
   const TDrawnBox box = DrawCalendar(canvas, s, s.MonthToDraw(LocalToday()) / 1, holidays_, schedules_);
   preview_->ShowDrawing(std::move(drawing), box);
   lastDrawn_ = TDrawn::Calendar;
+  emit drawn();
 }
 
 void TForm1::addMemoToHistory(const QString& text) {
@@ -179,20 +213,28 @@ void TForm1::drawMemo() {
     AlertBox(this, QStringLiteral("メモがありません"), TAlertKind::Information);
     return;
   }
+  showMemoDrawing(text);
+  addMemoToHistory(text);
+}
+
+void TForm1::showMemoDrawing(const QString& text) {
   TBitmap drawing = image_.Bitmap();
   TBitmapCanvas canvas(drawing);
   const TDrawnBox box = DrawMemo(canvas, CurrentSettings(), text.toStdString());
-  addMemoToHistory(text);
   preview_->ShowDrawing(std::move(drawing), box);
   lastDrawn_ = TDrawn::Memo;
+  emit drawn();
 }
 
 void TForm1::clearDrawing() {
+  stopLiveDrawing();
   preview_->ShowWorkingImage(image_.Bitmap());
   lastDrawn_ = TDrawn::Nothing;
 }
 
+// A redraw after this would draw a second time over the committed drawing.
 void TForm1::renew() {
+  stopLiveDrawing();
   preview_->RenewInto(image_.Bitmap());
   lastDrawn_ = TDrawn::Nothing;
 }
@@ -266,6 +308,10 @@ void TForm1::saveAs() {
     TdlgJpeg options(this);
     if (ShowCentered(options, this) == QDialog::Accepted && confirmOverwrite(name))
       image_.SaveToJpegFile(LocalPath(name), options.Quality(), options.Progressive());
+  } else if (dialog.FilterIndex() == TSavePictureDialog::kPng) {
+    if (given != QLatin1String(".png")) name = WithExtension(name, QStringLiteral(".png"));
+    // The batch mode's writer, so a saved PNG and a rendered one agree.
+    if (confirmOverwrite(name)) TPngGraphic().SaveToFile(image_.Bitmap(), LocalPath(name));
   } else {
     if (given != QLatin1String(".bmp")) name = WithExtension(name, QStringLiteral(".bmp"));
     if (confirmOverwrite(name)) image_.SaveToFile(LocalPath(name));
@@ -304,9 +350,13 @@ void TForm1::closeEvent(QCloseEvent* event) {
   emit Closed();
 }
 
-void TForm1::chooseCalendarFont() { EditFont(this, calendarFont_); }
+void TForm1::chooseCalendarFont() {
+  if (EditFont(this, calendarFont_)) settingChanged();
+}
 
-void TForm1::chooseMemoFont() { EditFont(this, memoFont_); }
+void TForm1::chooseMemoFont() {
+  if (EditFont(this, memoFont_)) settingChanged();
+}
 
 void TForm1::chooseColor(TColorPanel* panel) {
   QColorDialog dialog(ToQColor(panel->Color()), this);
@@ -318,7 +368,9 @@ void TForm1::chooseColor(TColorPanel* panel) {
 void TForm1::chosenMonthEdited() { showChosenMonth(true); }
 
 // The dialog can fill the table for the month that Draw would draw.
-void TForm1::editKyureki() { EditKyureki(this, kyureki_, CurrentSettings().MonthToDraw(LocalToday())); }
+void TForm1::editKyureki() {
+  if (EditKyureki(this, kyureki_, CurrentSettings().MonthToDraw(LocalToday()))) settingChanged();
+}
 
 void TForm1::editHolidays() { editDayList(TDayListKind::Holiday, holidays_); }
 
@@ -330,6 +382,7 @@ void TForm1::editDayList(TDayListKind kind, DayList& list) {
   std::optional<DayList> edited = EditDayList(this, kind, list);
   if (!edited) return;
   list = std::move(*edited);
+  settingChanged();
   store_.WriteDayList(kind, list);
 }
 

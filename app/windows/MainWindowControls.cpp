@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTextCharFormat>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -143,11 +144,15 @@ void TForm1::createActions() {
   exitAction_ = action("exitAction", QStringLiteral("終了(&X)"), {}, nullptr, {});
   pasteAction_ = action("pasteAction", QStringLiteral("イメージの貼り付け(&P)"), QStringLiteral("貼付"), "edit-paste",
                         QStyle::SP_ArrowDown);
+  // An edit field with the focus takes these keys first for its own text.
+  pasteAction_->setShortcuts(QKeySequence::Paste);
   copyAction_ = action("copyAction", QStringLiteral("イメージのコピー(&C)"), QStringLiteral("コピー"), "edit-copy",
                        QStyle::SP_FileIcon);
+  copyAction_->setShortcuts(QKeySequence::Copy);
   aboutAction_ = action("aboutAction", QStringLiteral("バージョン情報(&A)"), {}, nullptr, {});
   drawAction_ =
       action("drawAction", QStringLiteral("描画"), QStringLiteral("描画"), "draw-brush", QStyle::SP_DialogApplyButton);
+  drawAction_->setShortcut(QKeySequence(Qt::Key_F5));
   clearAction_ =
       action("clearAction", QStringLiteral("消去"), QStringLiteral("消去"), "edit-clear", QStyle::SP_DialogResetButton);
   renewAction_ =
@@ -324,6 +329,8 @@ QWidget* TForm1::createStylePage() {
   AddRow(grid, QStringLiteral("日の数字(&D):"), DropDown(page, "dayNumerals", kNumerals));
   calendarFontButton_ = Button(page, "calendarFontButton", QStringLiteral("フォント(&F)..."));
   grid->addWidget(calendarFontButton_, grid->rowCount(), 1, Qt::AlignLeft);
+  autoDraw_ = CheckBox(page, "autoDraw", QStringLiteral("設定を変えたらすぐ描画する(&L)"));
+  grid->addWidget(autoDraw_, grid->rowCount(), 0, 1, 5);
   FinishPage(grid);
   return page;
 }
@@ -409,17 +416,25 @@ void TForm1::createConnections() {
   connect(preview_.get(), &TfrmCanvas::drawingMoved, this, command(&TForm1::moveDrawing));
   connect(preview_.get(), &TfrmCanvas::mainWindowWanted, this, &TForm1::showBesidePreview);
   connect(preview_.get(), &TfrmCanvas::closeRequested, this, &QWidget::close);
+  // The same keys work while the preview is the active window.
+  preview_->addActions({pasteAction_, copyAction_, drawAction_});
 
   connect(yearField_, &QLineEdit::textChanged, this, &TForm1::chosenMonthEdited);
   connect(monthList_, &QComboBox::currentIndexChanged, this, &TForm1::chosenMonthEdited);
-  // The month view only shows the chosen month: a click or its own page
-  // buttons are undone at once.
-  connect(monthView_, &QCalendarWidget::currentPageChanged, this, [this] { showChosenMonth(false); });
-  connect(monthView_, &QCalendarWidget::selectionChanged, this, [this] { showChosenMonth(false); });
+  // The month view chooses too: its arrows, month menu and year, and a
+  // click on a day of another month.
+  connect(monthView_, &QCalendarWidget::currentPageChanged, this, &TForm1::chooseShownMonth);
+  connect(monthView_, &QCalendarWidget::selectionChanged, this, [this] {
+    const QDate day = monthView_->selectedDate();
+    chooseShownMonth(day.year(), day.month());
+  });
   for (QCheckBox* box : {otherMonth_, rokuyo_, calendarShadow_, showHolidays_, memoShadow_})
     connect(box, &QCheckBox::toggled, this, &TForm1::updateActions);
 
   connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TForm1::updateActions);
+
+  connectSettingChanges();
+  connect(liveDrawTimer_, &QTimer::timeout, this, command(&TForm1::redrawLive));
 }
 
 }  // namespace koyomaru

@@ -5,6 +5,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <stdexcept>
 
@@ -17,16 +18,6 @@
 namespace koyomaru {
 
 namespace {
-
-template <typename T>
-T& FieldOf(TSettings& s, const TSettingRow& row) {
-  return s.*std::get<T TSettings::*>(row.Field);
-}
-
-template <typename T>
-const T& FieldOf(const TSettings& s, const TSettingRow& row) {
-  return s.*std::get<T TSettings::*>(row.Field);
-}
 
 // The row's control, of the widget type its setting needs.  A missing or
 // mistyped control is a fault of the program, found by any start.
@@ -85,6 +76,33 @@ bool HasControl(const TSettingRow& row) { return row.Control && *row.Control; }
 void TForm1::bindRanges() {
   for (const TSettingRow& row : SettingsTable())
     if (HasControl(row) && row.Type == TSettingType::Position) Bound<QSpinBox>(*this, row).setRange(row.Min, row.Max);
+}
+
+void TForm1::connectSettingChanges() {
+  for (const TSettingRow& row : SettingsTable()) {
+    if (!HasControl(row)) continue;
+    switch (row.Type) {
+      case TSettingType::Bool:
+        connect(&Bound<QCheckBox>(*this, row), &QCheckBox::toggled, this, &TForm1::settingChanged);
+        break;
+      case TSettingType::Position:
+        connect(&Bound<QSpinBox>(*this, row), &QSpinBox::valueChanged, this, &TForm1::settingChanged);
+        break;
+      case TSettingType::Choice:
+        connect(&Bound<QComboBox>(*this, row), &QComboBox::currentIndexChanged, this, &TForm1::settingChanged);
+        break;
+      case TSettingType::Color:
+        connect(&Bound<TColorPanel>(*this, row), &TColorPanel::colorChanged, this, &TForm1::settingChanged);
+        break;
+      // The memo's text; a pick from its history changes the text too.
+      case TSettingType::List:
+        connect(&Bound<QComboBox>(*this, row), &QComboBox::editTextChanged, this, &TForm1::settingChanged);
+        break;
+      default: throw std::logic_error(std::string("no change signal for the setting ") + row.Control);
+    }
+  }
+  connect(yearField_, &QLineEdit::textChanged, this, &TForm1::settingChanged);
+  connect(monthList_, &QComboBox::currentIndexChanged, this, &TForm1::settingChanged);
 }
 
 // Any text that is no integer reads as 0.
@@ -164,6 +182,14 @@ bool TForm1::writeSettings() {
   }
 }
 
+void TForm1::chooseShownMonth(int year, int month) {
+  if (chosenYear() != year) yearField_->SetPosition(year);
+  if (monthList_->currentIndex() != month - 1) monthList_->setCurrentIndex(month - 1);
+  // A click on a day of the chosen month leaves the fields as they are;
+  // the view marks the month's first day again.
+  showChosenMonth(false);
+}
+
 void TForm1::showChosenMonth(bool reportErrors) {
   const int year = chosenYear();
   const int month = monthList_->currentIndex() + 1;
@@ -175,6 +201,8 @@ void TForm1::showChosenMonth(bool reportErrors) {
   // The view takes years 1 to 9999; a smaller year keeps the year it shows.
   const int shownYear = year >= 1 ? year : monthView_->yearShown();
   const QDate first(shownYear, month, 1);
+  // The view follows the fields here; its signals report the user's paging.
+  const QSignalBlocker following(monthView_);
   if (monthView_->selectedDate() != first) monthView_->setSelectedDate(first);
   if (monthView_->yearShown() != shownYear || monthView_->monthShown() != month)
     monthView_->setCurrentPage(shownYear, month);

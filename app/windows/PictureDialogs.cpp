@@ -42,7 +42,7 @@ QString LowerExtensionOf(const QString& name) {
 }
 
 const QString TSavePictureDialog::kFilter =
-    QStringLiteral("ﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)|*.bmp|JPEG Image File (*.jpg; *.jpeg)|*.jpg; *.jpeg");
+    QStringLiteral("ﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)|*.bmp|JPEG Image File (*.jpg; *.jpeg)|*.jpg; *.jpeg|PNG Image File (*.png)|*.png");
 
 TSavePictureDialog::TSavePictureDialog(QWidget* parent, const QString& proposedName) : QFileDialog(parent) {
   setObjectName(QStringLiteral("SavePictureDialog1"));
@@ -70,7 +70,8 @@ void TSavePictureDialog::ShowFilesOfType(int filterIndex) {
   const QStringList lines = kFilter.split(QLatin1Char('|'));
   QString patterns = lines.value(2 * filterIndex - 1);
   patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-  if (auto* model = findChild<QFileSystemModel*>()) model->setNameFilters(patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+  if (auto* model = findChild<QFileSystemModel*>())
+    model->setNameFilters(patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts));
 }
 
 int TSavePictureDialog::FilterIndex() const {

@@ -21,18 +21,19 @@ class TSavePictureDialog : public QFileDialog {
   Q_OBJECT
 
  public:
-  // Entry 1 BMP, entry 2 JPEG, description and patterns separated by "|".
+  // Entry 1 BMP, entry 2 JPEG, entry 3 PNG, description and patterns
+  // separated by "|".
   static const QString kFilter;
-  enum { kBmp = 1, kJpeg = 2 };
+  enum { kBmp = 1, kJpeg = 2, kPng = 3 };
 
   TSavePictureDialog(QWidget* parent, const QString& proposedName);
 
-  // The chosen file type, 1 or 2.
+  // The chosen file type, 1 to 3.
   int FilterIndex() const;
   // The text of the file-name box.
   QString FileNameBox() const;
-  // A new type renames the extension in the file-name box: ".bmp", or
-  // ".jpg" for the JPEG type.
+  // A new type renames the extension in the file-name box: ".bmp", ".jpg"
+  // for the JPEG type, or ".png".
   void SavePictureDialog1TypeChange(int filterIndex);
 
   // The extension the filter names for a type.

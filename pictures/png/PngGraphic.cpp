@@ -100,7 +100,8 @@ void TPngGraphic::Save(const TBitmap& picture, TBufferedWriteStream& out) const 
 std::vector<std::uint8_t> TPngGraphic::SaveToBytes() const {
   if (IDATSize < 256 || IDATSize > 100000) throw EPngError(PngError::IdatSize);
   std::vector<std::uint8_t> bytes;
-  TBufferedWriteStream out([&bytes](std::span<const std::uint8_t> b) { bytes.insert(bytes.end(), b.begin(), b.end()); });
+  TBufferedWriteStream out(
+      [&bytes](std::span<const std::uint8_t> b) { bytes.insert(bytes.end(), b.begin(), b.end()); });
   Save(picture_, out);
   return bytes;
 }

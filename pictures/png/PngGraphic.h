@@ -52,22 +52,22 @@ class EPngError : public EPictureError {
 
 // What a PNG file says beside its pixels, and the options of writing one.
 struct TPngProperties {
-  bool HasAlpha = false;        // read: a mask was made; write: write the mask as alpha
-  int IDATSize = 32768;         // payload of each IDAT chunk written, 256..100000
-  int Compression = 1;          // 0 stored, 1 default level, 2 fastest, 3 best
-  int Filter = 1;               // 0 adaptive, 1 None, 2 Sub, 3 Up, 4 Average, 5 Paeth
-  bool Interlaced = false;      // Adam7
-  bool Grayscale = false;       // read: grey file; write: grey instead of palette
-  std::string Comment;          // tEXt chunks, bytes as stored
-  double Gamma = 0;             // 0 = none
-  TColor BackgroundColor = -1;  // -1 = none
-  TColor TransparentColor = -1; // -1 = none
+  bool HasAlpha = false;          // read: a mask was made; write: write the mask as alpha
+  int IDATSize = 32768;           // payload of each IDAT chunk written, 256..100000
+  int Compression = 1;            // 0 stored, 1 default level, 2 fastest, 3 best
+  int Filter = 1;                 // 0 adaptive, 1 None, 2 Sub, 3 Up, 4 Average, 5 Paeth
+  bool Interlaced = false;        // Adam7
+  bool Grayscale = false;         // read: grey file; write: grey instead of palette
+  std::string Comment;            // tEXt chunks, bytes as stored
+  double Gamma = 0;               // 0 = none
+  TColor BackgroundColor = -1;    // -1 = none
+  TColor TransparentColor = -1;   // -1 = none
   std::uint8_t PhysicalUnit = 0;  // 0 unknown, 1 metre; writing also takes 2 = inch
   std::uint32_t PixelsPerUnitX = 0;
   std::uint32_t PixelsPerUnitY = 0;
   std::array<std::uint8_t, 4> SignificantBits{};  // R, G, B, A; 0 = none
-  int SourceBitDepth = 0;       // bits per pixel of the file's colour samples
-  bool MacBinaryCheck = true;   // skip a 128-byte MacBinary header
+  int SourceBitDepth = 0;                         // bits per pixel of the file's colour samples
+  bool MacBinaryCheck = true;                     // skip a 128-byte MacBinary header
 };
 
 class TPngGraphic : public TGraphic, public TPngProperties {

@@ -35,8 +35,8 @@ void TPngReadStream::SetUpBitmaps() {
     const auto zeros = std::count(paletteAlpha_.begin(), paletteAlpha_.end(), 0);
     const auto opaque = std::count(paletteAlpha_.begin(), paletteAlpha_.end(), 255);
     if (zeros == 1 && opaque == 255) {
-      const auto index = static_cast<std::size_t>(std::find(paletteAlpha_.begin(), paletteAlpha_.end(), 0) -
-                                                  paletteAlpha_.begin());
+      const auto index =
+          static_cast<std::size_t>(std::find(paletteAlpha_.begin(), paletteAlpha_.end(), 0) - paletteAlpha_.begin());
       const TRGBQuad& q = palette_[index];
       transparent_ = RGBColor(q.Red, q.Green, q.Blue);
     } else if (opaque < 256) {
@@ -49,8 +49,10 @@ void TPngReadStream::SetUpBitmaps() {
   picture_->SetSize(0, 0, bpp);
   picture_->SetSize(static_cast<int>(h.width), static_cast<int>(h.height), bpp);
   if (bpp <= 8) {
-    if (paletteSeen_) picture_->SetPalette(palette_);
-    else if (h.colorType != kPalette) picture_->SetPalette(GreyRamp(1 << std::min<int>(h.depth, 8)));
+    if (paletteSeen_)
+      picture_->SetPalette(palette_);
+    else if (h.colorType != kPalette)
+      picture_->SetPalette(GreyRamp(1 << std::min<int>(h.depth, 8)));
   }
   if (maskDue_) {
     mask_->SetSize(static_cast<int>(h.width), static_cast<int>(h.height), 8);
@@ -62,8 +64,8 @@ void TPngReadStream::SetUpBitmaps() {
 // Inflated bytes of every row of every pass, filter bytes included.
 std::uint64_t TPngReadStream::RawImageBytes() const {
   std::uint64_t total = 0;
-  for (const Pass& p : Passes(static_cast<int>(header_.width), static_cast<int>(header_.height),
-                              header_.interlace == 1))
+  for (const Pass& p :
+       Passes(static_cast<int>(header_.width), static_cast<int>(header_.height), header_.interlace == 1))
     total += static_cast<std::uint64_t>(p.height) * (1 + RowBytes(p.width, bitsPerPixel_));
   return total;
 }
@@ -97,8 +99,7 @@ void TPngReadStream::DecodePass(const Pass& pass, int& rowNumber, int totalRows)
   const bool everyRow = picture_->Height() < 4;
   for (int r = 0; r < pass.height; ++r) {
     if (!InflateRow({current, length})) Fail(PngError::ReadError);
-    if (!Unfilter(current[0], {current + 1, length - 1}, {previous + 1, length - 1}, bpp))
-      Fail(PngError::ReadError);
+    if (!Unfilter(current[0], {current + 1, length - 1}, {previous + 1, length - 1}, bpp)) Fail(PngError::ReadError);
     ConvertRow({current + 1, length - 1}, pass, pass.y0 + r * pass.dy);
     std::swap(current, previous);
     ++rowNumber;

@@ -101,8 +101,8 @@ void TPngReadStream::HandleChunk(std::uint32_t type) {
 void TPngReadStream::ReadHeader(std::span<const std::uint8_t> data) {
   ByteCursor c(data);
   Header& h = header_;
-  if (!c.U32BE(h.width) || !c.U32BE(h.height) || !c.U8(h.depth) || !c.U8(h.colorType) ||
-      !c.U8(h.compression) || !c.U8(h.filter) || !c.U8(h.interlace))
+  if (!c.U32BE(h.width) || !c.U32BE(h.height) || !c.U8(h.depth) || !c.U8(h.colorType) || !c.U8(h.compression) ||
+      !c.U8(h.filter) || !c.U8(h.interlace))
     Fail(PngError::BadHeader);
   h.colorType %= 8;
   headerSeen_ = true;

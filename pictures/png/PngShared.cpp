@@ -116,8 +116,7 @@ void UnfilterPaethSse2(std::uint8_t* r, const std::uint8_t* p, std::size_t n) {
   // Eight bytes are read where the row has them: a load of exactly B bytes
   // would be put together in memory and stall.  Lanes past B are never stored.
   auto load = [zero, n](const std::uint8_t* row, std::size_t at) {
-    if (at + 8 <= n)
-      return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + at)), zero);
+    if (at + 8 <= n) return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + at)), zero);
     std::uint64_t v = 0;
     std::memcpy(&v, row + at, B);
     return _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(v)), zero);
@@ -166,8 +165,7 @@ void UnfilterPaethSse2(std::span<std::uint8_t> row, std::span<const std::uint8_t
 }
 #endif
 
-bool Unfilter(std::uint8_t type, std::span<std::uint8_t> row, std::span<const std::uint8_t> prev,
-              std::size_t bpp) {
+bool Unfilter(std::uint8_t type, std::span<std::uint8_t> row, std::span<const std::uint8_t> prev, std::size_t bpp) {
   const std::size_t n = row.size();
   std::uint8_t* r = row.data();
   const std::uint8_t* p = prev.data();

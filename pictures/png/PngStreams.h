@@ -2,6 +2,8 @@
 // The PNG decoder and encoder behind TPngGraphic, and what they share: chunk
 // names, the Adam7 passes, the row filters and the progress meter.
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -9,8 +11,6 @@
 #include <functional>
 #include <span>
 #include <vector>
-
-#include <zlib.h>
 
 #include "pictures/Bitmap.h"
 #include "pictures/Graphic.h"
@@ -167,8 +167,8 @@ class TPngReadStream {
   bool paletteAlphaSeen_ = false;
   TColor transparent_ = -1;
   int backgroundIndex_ = -1;
-  bool maskDue_ = false;          // alpha channel, or partial palette alpha
-  bool paletteMask_ = false;      // the mask comes from the palette alpha table
+  bool maskDue_ = false;      // alpha channel, or partial palette alpha
+  bool paletteMask_ = false;  // the mask comes from the palette alpha table
 
   z_stream zs_{};
   bool inflating_ = false;
@@ -205,11 +205,11 @@ class TPngWriteStream {
   ProgressMeter& progress_;
   TPngProperties props_;
   const TBitmap* picture_ = nullptr;
-  const TBitmap* mask_ = nullptr;  // null when no alpha is written
-  bool widened_ = false;           // a 15 or 16-bit picture written as 24 bits
+  const TBitmap* mask_ = nullptr;      // null when no alpha is written
+  bool widened_ = false;               // a 15 or 16-bit picture written as 24 bits
   std::vector<std::uint8_t> wideRow_;  // its current row, blue, green, red
   std::uint8_t depth_ = 8, colorType_ = kRGB;
-  int bitsPerPixel_ = 24;          // of the file's pixels
+  int bitsPerPixel_ = 24;  // of the file's pixels
   int headerSteps_ = 0;
 
   z_stream zs_{};

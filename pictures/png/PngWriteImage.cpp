@@ -23,9 +23,12 @@ RowScore Score(std::span<const std::uint8_t> row, bool lowDepth) {
   for (int c : counts) {
     if (c == 0) continue;
     ++distinct;
-    if (c > top[0]) top = {c, top[0], top[1]};
-    else if (c > top[1]) top = {top[0], c, top[1]};
-    else if (c > top[2]) top[2] = c;
+    if (c > top[0])
+      top = {c, top[0], top[1]};
+    else if (c > top[1])
+      top = {top[0], c, top[1]};
+    else if (c > top[2])
+      top[2] = c;
   }
   const double x = static_cast<double>(row.size());
   RowScore s;

@@ -45,7 +45,8 @@ void TPngWriteStream::ChooseFormat(const TBitmap& picture, const TBitmap* mask) 
   widened_ = bpp == 15 || bpp == 16;
   if (widened_) {
     wideRow_.resize(3 * static_cast<std::size_t>(picture.Width()));
-    props_.SignificantBits = bpp == 15 ? std::array<std::uint8_t, 4>{5, 5, 5, 5} : std::array<std::uint8_t, 4>{5, 6, 5, 5};
+    props_.SignificantBits =
+        bpp == 15 ? std::array<std::uint8_t, 4>{5, 5, 5, 5} : std::array<std::uint8_t, 4>{5, 6, 5, 5};
   }
   const int source = widened_ ? 24 : bpp;
   // Palette output and grey below 8 bits have no room for alpha.

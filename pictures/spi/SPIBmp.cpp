@@ -143,7 +143,8 @@ bool TInSPIAble::Decode(TInSPI& spi, std::span<const std::uint8_t> piece) {
   TPictureInfoRec record;
   KoyomaruSpiPictureInfo info{};
   if (spi.GetPictureInfo(data, piece.size(), info) == SPI_SUCCESS) {
-    record = {info.left, info.top, info.width, info.height, info.x_density, info.y_density, info.colour_depth, {}, true};
+    record = {info.left,      info.top,          info.width, info.height, info.x_density,
+              info.y_density, info.colour_depth, {},         true};
     // Refused before the plug-in decodes a picture no reader may hold.
     CheckPictureSize(info.width, info.height);
   }
@@ -240,14 +241,14 @@ void TSPIBitmap::Convert(TSPIBlock bitmapInfo, TSPIBlock bits, bool& success) {
   std::uint32_t headerSize = 0, compression = 0, sizeImage = 0, coloursUsed = 0;
   std::int32_t width = 0, height = 0, ignored = 0;
   std::uint16_t planes = 0, bitCount = 0;
-  if (!in.U32LE(headerSize) || !in.I32LE(width) || !in.I32LE(height) || !in.U16LE(planes) ||
-      !in.U16LE(bitCount) || !in.U32LE(compression) || !in.U32LE(sizeImage) || !in.I32LE(ignored) ||
-      !in.I32LE(ignored) || !in.U32LE(coloursUsed))
+  if (!in.U32LE(headerSize) || !in.I32LE(width) || !in.I32LE(height) || !in.U16LE(planes) || !in.U16LE(bitCount) ||
+      !in.U32LE(compression) || !in.U32LE(sizeImage) || !in.I32LE(ignored) || !in.I32LE(ignored) ||
+      !in.U32LE(coloursUsed))
     return;
   const std::int64_t absHeight = height < 0 ? -static_cast<std::int64_t>(height) : height;
   CheckPictureSize(width, absHeight);
-  if (headerSize < kInfoHeaderBytes || headerSize > 4096 || !TBitmap::ValidBitsPerPixel(bitCount) ||
-      bitCount == 15 || width <= 0 || absHeight <= 0)
+  if (headerSize < kInfoHeaderBytes || headerSize > 4096 || !TBitmap::ValidBitsPerPixel(bitCount) || bitCount == 15 ||
+      width <= 0 || absHeight <= 0)
     return;
   const std::size_t masks = compression == kBitFields && headerSize == kInfoHeaderBytes ? 12 : 0;
   std::span<const std::uint8_t> pixels(bits.Data, bits.Size);

@@ -282,9 +282,12 @@ std::unique_ptr<TSPI> TSPIs::CreatePlugin(const fs::path& fileName) {
     std::unique_ptr<TSPI> probe = TSPI::Create<TSPI>(fileName);
     const std::string& version = probe->APIVersion();
     TSPIClass cls = TSPI::Class<TSPI>();
-    if (version == "00IN") cls = TSPI::Class<TInSPI>();
-    else if (version == "00AM") cls = TSPI::Class<TAmSPI>();
-    else if (version == "00XN") cls = TSPI::Class<TXnSPI>();
+    if (version == "00IN")
+      cls = TSPI::Class<TInSPI>();
+    else if (version == "00AM")
+      cls = TSPI::Class<TAmSPI>();
+    else if (version == "00XN")
+      cls = TSPI::Class<TXnSPI>();
     return cls.Create(fileName);
   } catch (const ESPIError&) {
     return nullptr;
@@ -330,17 +333,17 @@ void TSPIs::Delete(int index) {
 
 void TSPIs::Clear() { table_.clear(); }
 
-void TSPIs::GetSPIs(const std::vector<TSPIClass>& classes, std::vector<TSPI*>& list,
-                    const fs::path& fileName) const {
+void TSPIs::GetSPIs(const std::vector<TSPIClass>& classes, std::vector<TSPI*>& list, const fs::path& fileName) const {
   std::string ext = fileName.extension().string();
   if (!ext.empty()) ext.erase(0, 1);
   std::vector<TSPI*> front, back;
   list.clear();
   for (const auto& spi : table_) {
     if (std::none_of(classes.begin(), classes.end(), [&](const TSPIClass& c) { return c.Is(*spi); })) continue;
-    const bool matches = !ext.empty() && std::any_of(spi->Filters().begin(), spi->Filters().end(), [&](const std::string& f) {
-      return EqualsIgnoringAsciiCase(PatternExtension(f), ext);
-    });
+    const bool matches =
+        !ext.empty() && std::any_of(spi->Filters().begin(), spi->Filters().end(), [&](const std::string& f) {
+          return EqualsIgnoringAsciiCase(PatternExtension(f), ext);
+        });
     (matches ? front : back).push_back(spi.get());
   }
   // Matching plug-ins were put in front one by one: the last added first.

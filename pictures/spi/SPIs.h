@@ -91,8 +91,10 @@ class TSPI {
   static constexpr const char* kClassName = "TSPI";
   template <typename T>
   static bool IsA(const TSPI& spi) {
-    if constexpr (std::is_same_v<T, TSPI>) return true;
-    else return dynamic_cast<const T*>(&spi) != nullptr;
+    if constexpr (std::is_same_v<T, TSPI>)
+      return true;
+    else
+      return dynamic_cast<const T*>(&spi) != nullptr;
   }
 
   const std::filesystem::path& FileName() const { return fileName_; }
@@ -175,9 +177,8 @@ extern TGraphicClass PluginGraphicClass;
 
 using TSPISearchingEvent = std::function<void(void* sender, const std::filesystem::path& fileName, bool& accept)>;
 using TSPISearchEvent = std::function<void(void* sender, TSPI& spi, bool& accept)>;
-using TSPIPictureRegisterEvent =
-    std::function<void(void* sender, TSPI& spi, const std::string& extension, const std::string& description,
-                       TGraphicClass& graphicClass)>;
+using TSPIPictureRegisterEvent = std::function<void(void* sender, TSPI& spi, const std::string& extension,
+                                                    const std::string& description, TGraphicClass& graphicClass)>;
 // The picture-format registry that accepted extensions are entered in.
 using TPictureRegisterProc =
     std::function<void(const std::string& extension, const std::string& description, TGraphicClass graphicClass)>;

@@ -79,8 +79,7 @@ void SetPalette(Dib& dib, const ColorMapObject* map) {
 
 // Reads the first image's rows into the canvas.  The logical screen is the
 // canvas; parts of the image outside it are dropped.
-int ReadImage(GifFileType* gif, Dib& dib, int canvasW, int canvasH, KoyomaruSpiProgress progress,
-              std::intptr_t user) {
+int ReadImage(GifFileType* gif, Dib& dib, int canvasW, int canvasH, KoyomaruSpiProgress progress, std::intptr_t user) {
   const GifImageDesc& image = gif->Image;
   if (image.Width <= 0 || image.Height <= 0 || !koyomaru::PictureSizeAllowed(image.Width, image.Height))
     return SPI_BROKEN_DATA;
@@ -96,8 +95,7 @@ int ReadImage(GifFileType* gif, Dib& dib, int canvasW, int canvasH, KoyomaruSpiP
         if (cx >= 0 && cx < canvasW) row[cx] = line[static_cast<std::size_t>(x)];
       }
     }
-    if (koyomaru::plugin::StopRequested(progress, static_cast<int>(i + 1), image.Height, user))
-      return SPI_ABORTED;
+    if (koyomaru::plugin::StopRequested(progress, static_cast<int>(i + 1), image.Height, user)) return SPI_ABORTED;
   }
   return SPI_SUCCESS;
 }

@@ -48,11 +48,11 @@ extern "C" {
 enum {
   SPI_NOT_IMPLEMENTED = -1, /* the function or the kind of input is not offered */
   SPI_SUCCESS = 0,
-  SPI_ABORTED = 1,          /* the progress callback asked to stop */
-  SPI_UNKNOWN_FORMAT = 2,   /* not data this plug-in reads */
-  SPI_BROKEN_DATA = 3,      /* the right format, but damaged or cut short */
-  SPI_NO_MEMORY = 4,        /* an allocation failed or the picture is too large */
-  SPI_MEMORY_ERROR = 5,     /* a handle could not be locked */
+  SPI_ABORTED = 1,        /* the progress callback asked to stop */
+  SPI_UNKNOWN_FORMAT = 2, /* not data this plug-in reads */
+  SPI_BROKEN_DATA = 3,    /* the right format, but damaged or cut short */
+  SPI_NO_MEMORY = 4,      /* an allocation failed or the picture is too large */
+  SPI_MEMORY_ERROR = 5,   /* a handle could not be locked */
   SPI_FILE_READ_ERROR = 6,
   SPI_RESERVED = 7,
   SPI_INTERNAL_ERROR = 8
@@ -69,10 +69,10 @@ enum {
 
 /* What GetPictureInfo reports: 26 bytes, little-endian, packed. */
 typedef struct KoyomaruSpiPictureInfo {
-  int32_t left, top;     /* where the picture sits on its canvas */
-  int32_t width, height; /* in pixels */
+  int32_t left, top;             /* where the picture sits on its canvas */
+  int32_t width, height;         /* in pixels */
   uint16_t x_density, y_density; /* pixels per inch, 0 when unknown */
-  int16_t colour_depth;  /* bits per pixel */
+  int16_t colour_depth;          /* bits per pixel */
   /* A handle to an information text in the original interface.  A 64-bit
    * pointer does not fit in 32 bits, so on this platform plug-ins leave it 0
    * and the host never treats it as an address. */
@@ -81,16 +81,16 @@ typedef struct KoyomaruSpiPictureInfo {
 
 /* The bitmap information header of the BMP format: 40 bytes. */
 typedef struct KoyomaruSpiBitmapInfoHeader {
-  uint32_t size;       /* 40 */
+  uint32_t size; /* 40 */
   int32_t width;
-  int32_t height;      /* positive: rows bottom-up; negative: top-down */
-  uint16_t planes;     /* 1 */
-  uint16_t bit_count;  /* 1, 4, 8, 16, 24 or 32 */
+  int32_t height;       /* positive: rows bottom-up; negative: top-down */
+  uint16_t planes;      /* 1 */
+  uint16_t bit_count;   /* 1, 4, 8, 16, 24 or 32 */
   uint32_t compression; /* 0 plain, 1 RLE8, 2 RLE4, 3 bit fields */
-  uint32_t size_image; /* bytes of pixel data; may be 0 when plain */
+  uint32_t size_image;  /* bytes of pixel data; may be 0 when plain */
   int32_t x_pels_per_meter;
   int32_t y_pels_per_meter;
-  uint32_t colours_used;      /* 0: all 2^bit_count for 1, 4 and 8 bits */
+  uint32_t colours_used; /* 0: all 2^bit_count for 1, 4 and 8 bits */
   uint32_t colours_important;
 } KoyomaruSpiBitmapInfoHeader;
 
@@ -148,8 +148,7 @@ int GetPicture(const char* buf, intptr_t len, unsigned int flag, void** bitmap_i
 /* Archive plug-ins.  The host only checks that they exist. */
 int GetArchiveInfo(const char* buf, intptr_t len, unsigned int flag, void** entries);
 int GetFileInfo(const char* buf, intptr_t len, const char* file_name, unsigned int flag, void* entry);
-int GetFile(const char* src, intptr_t len, char* dest, unsigned int flag, KoyomaruSpiProgress progress,
-            intptr_t user);
+int GetFile(const char* src, intptr_t len, char* dest, unsigned int flag, KoyomaruSpiProgress progress, intptr_t user);
 
 #ifdef __cplusplus
 }

@@ -91,8 +91,10 @@ std::uint32_t StepRows(TIFF* tif, std::uint32_t height) {
   TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
   if (orientation != ORIENTATION_TOPLEFT && orientation != ORIENTATION_TOPRIGHT) return height;
   std::uint32_t unit = 0;
-  if (TIFFIsTiled(tif)) TIFFGetField(tif, TIFFTAG_TILELENGTH, &unit);
-  else TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &unit);
+  if (TIFFIsTiled(tif))
+    TIFFGetField(tif, TIFFTAG_TILELENGTH, &unit);
+  else
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &unit);
   if (unit == 0 || unit >= height) return height;
   // Whole strips or tiles per step, so none is decoded twice.
   const std::uint64_t step = (std::uint64_t{kRowsPerStep} + unit - 1) / unit * unit;
@@ -136,8 +138,7 @@ int Decode(std::span<const std::uint8_t> data, void** bitmapInfo, void** bits, K
   if (!tif) return SPI_BROKEN_DATA;
   char message[1024] = {};
   TIFFRGBAImage img{};
-  if (!TIFFRGBAImageOK(tif.get(), message) || !TIFFRGBAImageBegin(&img, tif.get(), 1, message))
-    return SPI_BROKEN_DATA;
+  if (!TIFFRGBAImageOK(tif.get(), message) || !TIFFRGBAImageBegin(&img, tif.get(), 1, message)) return SPI_BROKEN_DATA;
   std::unique_ptr<TIFFRGBAImage, EndImage> end(&img);
   if (!koyomaru::PictureSizeAllowed(img.width, img.height)) return SPI_NO_MEMORY;
   Dib dib;

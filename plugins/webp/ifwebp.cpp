@@ -20,9 +20,7 @@ constexpr std::array<const char*, 4> kInfo = {"00IN", "Koyomaru WebP plug-in (li
 // Bytes handed to the decoder per step.
 constexpr std::size_t kBytesPerStep = 64 * 1024;
 
-bool HasSignature(const std::uint8_t* d) {
-  return std::equal(d, d + 4, "RIFF") && std::equal(d + 8, d + 12, "WEBP");
-}
+bool HasSignature(const std::uint8_t* d) { return std::equal(d, d + 4, "RIFF") && std::equal(d + 8, d + 12, "WEBP"); }
 
 struct DeleteDecoder {
   void operator()(WebPIDecoder* idec) const { WebPIDelete(idec); }

@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <filesystem>
-#include <sstream>
-
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
+#include <filesystem>
 #include <sstream>
 
 #include "app/Batch.h"
@@ -357,7 +355,8 @@ TEST_F(RenderTest, RendersEveryKindOfPicture) {
 
 TEST_F(RenderTest, MemoDrawsTheTextInsteadOfTheCalendar) {
   WriteBmp("in.bmp", 24);
-  BatchRun r = Batch({"--render", Path("in.bmp"), "-o", Path("memo.bmp"), "--settings", Path("k.ini"), "--memo", "メモ"});
+  BatchRun r =
+      Batch({"--render", Path("in.bmp"), "-o", Path("memo.bmp"), "--settings", Path("k.ini"), "--memo", "メモ"});
   ASSERT_EQ(r.status, 0) << r.err;
   TBitmap before, after;
   before.LoadFromFile(Path("in.bmp"));
@@ -392,6 +391,39 @@ TEST_F(RenderTest, UnreadableSettingsAndListsAreErrorsNamingTheFile) {
     EXPECT_NE(r.err.find(Path(c.file)), std::string::npos) << c.name << ": " << r.err;
     EXPECT_FALSE(fs::exists(Path("o.bmp"))) << c.name;
     fs::remove_all(Path(c.file));
+  }
+}
+
+// Every message about a damaged picture begins with the file's name, in
+// --convert and --render alike, whichever reader (or plug-in, or Qt) met
+// the damage.
+TEST_F(RenderTest, PictureErrorsNameTheFile) {
+  const std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0,
+                                         0,    0,   13,  'I', 'H',  'D',  'R',  0};
+  const std::vector<std::uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0x11, 0x00, 0x02, 0xFF, 0xD9};
+  const std::vector<std::uint8_t> junk = {'j', 'u', 'n', 'k', 0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+  } damaged[] = {
+      {"bad.bmp", {'B', 'M', 1, 2, 3}},
+      {"bad.jpg", jpeg},
+      {"bad.png", png},
+      {"bad.mag", junk},
+      {"bad.q0", junk},
+      {"bad.ico", junk},
+      {"bad.gif", junk},
+  };
+  for (const auto& d : damaged) {
+    WriteFileAtomically(Path(d.name), d.bytes);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--convert", Path(d.name), Path("o.bmp")},
+          std::vector<std::string>{"--render", Path(d.name), "-o", Path("o.jpg"), "--settings", Path("k.ini")},
+          std::vector<std::string>{"--render", "--layout", Path(d.name), "--settings", Path("k.ini")}}) {
+      const BatchRun r = Batch(args);
+      EXPECT_EQ(r.status, 1) << d.name << " " << args[1];
+      EXPECT_TRUE(r.err.starts_with("koyomaru: " + Path(d.name) + ": ")) << args[0] << " " << args[1] << ": " << r.err;
+    }
   }
 }
 

@@ -120,6 +120,8 @@ class DialogsTest : public QObject {
     QTest::newRow("bmp to jpeg") << "abc.bmp" << 2 << "abc.jpg";
     QTest::newRow("jpeg to bmp") << "abc.jpeg" << 1 << "abc.bmp";
     QTest::newRow("no extension") << "abc" << 2 << "abc.jpg";
+    QTest::newRow("bmp to png") << "abc.bmp" << 3 << "abc.png";
+    QTest::newRow("png to jpeg") << "abc.png" << 2 << "abc.jpg";
   }
   void typeChangeRenamesTheExtension() {
     QFETCH(QString, name);
@@ -132,6 +134,7 @@ class DialogsTest : public QObject {
     QVERIFY(types);
     QCOMPARE(types->itemText(0), QStringLiteral("ﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)"));
     QCOMPARE(types->itemText(1), QStringLiteral("JPEG Image File (*.jpg; *.jpeg)"));
+    QCOMPARE(types->itemText(2), QStringLiteral("PNG Image File (*.png)"));
     types->setCurrentIndex(type - 1);
     emit types->activated(type - 1);  // as the user's choice
     emit types->textActivated(types->itemText(type - 1));
@@ -142,6 +145,7 @@ class DialogsTest : public QObject {
   void extensionsOfTheFilter() {
     QCOMPARE(TSavePictureDialog::ExtensionOfType(1), QStringLiteral(".bmp"));
     QCOMPARE(TSavePictureDialog::ExtensionOfType(2), QStringLiteral(".jpg"));
+    QCOMPARE(TSavePictureDialog::ExtensionOfType(3), QStringLiteral(".png"));
     QCOMPARE(WithExtension(QStringLiteral("/a.b/c"), QStringLiteral(".bmp")), QStringLiteral("/a.b/c.bmp"));
     QCOMPARE(LowerExtensionOf(QStringLiteral("/x/PIC.JPG")), QStringLiteral(".jpg"));
   }

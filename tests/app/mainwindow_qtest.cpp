@@ -81,7 +81,7 @@ std::string FileBytes(const QString& name) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-// Picks `file` of type `filterIndex` (1 BMP, 2 JPEG) in the next save dialog.
+// Picks `file` of type `filterIndex` (1 BMP, 2 JPEG, 3 PNG) in the next save dialog.
 void AnswerSaveDialog(const QString& file, int filterIndex) {
   WhenModal([file, filterIndex](QWidget* modal) {
     auto* dialog = qobject_cast<TSavePictureDialog*>(modal);
@@ -314,6 +314,7 @@ class MainWindowTest : public QObject {
     s.MemoShadow = false;
     s.MemoItalic = false;
     s.MemoShadowColor = 0x0000FF;
+    s.AutoDraw = false;
     WriteIni(folder, s);
     {
       TForm1 form(folder.Location());
@@ -364,21 +365,28 @@ class MainWindowTest : public QObject {
     QCOMPARE(ReadIni(folder).Year, 2001);
   }
 
-  void drawThenSaveAsBmpGivesTheRenderedPixels_data() {
+  // The window's drawing, saved, is the batch mode's rendering of the same
+  // settings, byte for byte.
+  void drawThenSaveAsGivesTheRenderedPixels_data() {
     QTest::addColumn<bool>("rokuyo");
     QTest::addColumn<bool>("autoRokuyo");
     QTest::addColumn<bool>("nationalHolidays");
-    QTest::newRow("defaults without rokuyo") << false << true << true;
-    QTest::newRow("rokuyo from the table") << true << false << true;
-    QTest::newRow("no national holidays") << false << true << false;
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("defaults without rokuyo") << false << true << true << int(TSavePictureDialog::kBmp) << ".bmp";
+    QTest::newRow("rokuyo from the table") << true << false << true << int(TSavePictureDialog::kBmp) << ".bmp";
+    QTest::newRow("no national holidays") << false << true << false << int(TSavePictureDialog::kBmp) << ".bmp";
+    QTest::newRow("png") << true << true << true << int(TSavePictureDialog::kPng) << ".png";
   }
-  void drawThenSaveAsBmpGivesTheRenderedPixels() {
+  void drawThenSaveAsGivesTheRenderedPixels() {
     QFETCH(bool, rokuyo);
     QFETCH(bool, autoRokuyo);
     QFETCH(bool, nationalHolidays);
+    QFETCH(int, type);
+    QFETCH(QString, extension);
     ScratchFolder folder;
     const QString picture = WriteGradientBmp(folder, "background.bmp", 300, 200);
-    const QString saved = folder.File("drawn.bmp");
+    const QString saved = folder.File("drawn" + extension.toStdString());
     // January 2024 has national holidays on a Monday and on New Year's Day.
     TSettings start = TSettings::Defaults(LocalToday());
     start.UseToday = true;
@@ -394,18 +402,22 @@ class MainWindowTest : public QObject {
       form.LoadPicture(picture);
       Draw(form);
       QVERIFY(form.Preview().Picture() != form.WorkingImage().Bitmap());
-      AnswerSaveDialog(saved, TSavePictureDialog::kBmp);
+      AnswerSaveDialog(saved, type);
       SaveAs(form);
       QVERIFY(form.close());
     }
-    const QString rendered = folder.File("rendered.bmp");
+    const QString rendered = folder.File("rendered" + extension.toStdString());
     std::ostringstream out, err;
     const int status = RunBatch({"--render", picture.toStdString(), "-o", rendered.toStdString(), "--settings",
                                  folder.Location().IniFile.string()},
                                 out, err);
     QCOMPARE(status, 0);
     QVERIFY(FileBytes(saved) == FileBytes(rendered));
-    QVERIFY(FileBytes(saved) != FileBytes(picture));
+    // Read back as the type it names, with the calendar on it.
+    const QImage savedPicture(saved, extension.mid(1).toLatin1().constData());
+    QCOMPARE(savedPicture.size(), QSize(300, 200));
+    QVERIFY(savedPicture.convertToFormat(QImage::Format_RGB888) !=
+            QImage(picture).convertToFormat(QImage::Format_RGB888));
     const TSettings written = ReadIni(folder);
     QCOMPARE(written.AutoRokuyo, autoRokuyo);
     QCOMPARE(written.NationalHolidays, nationalHolidays);
@@ -532,6 +544,9 @@ class MainWindowTest : public QObject {
     QTest::newRow("jpeg type adds jpeg") << "pic" << int(TSavePictureDialog::kJpeg) << "pic.jpeg";
     QTest::newRow("jpeg type keeps JPG") << "pic.JPG" << int(TSavePictureDialog::kJpeg) << "pic.JPG";
     QTest::newRow("jpeg type renames bmp") << "a.b.bmp" << int(TSavePictureDialog::kJpeg) << "a.b.jpeg";
+    QTest::newRow("png type adds png") << "pic" << int(TSavePictureDialog::kPng) << "pic.png";
+    QTest::newRow("png type keeps PNG") << "pic.PNG" << int(TSavePictureDialog::kPng) << "pic.PNG";
+    QTest::newRow("png type renames jpeg") << "pic.jpeg" << int(TSavePictureDialog::kPng) << "pic.png";
   }
   void saveAsNamesTheFileByItsType() {
     QFETCH(QString, typed);

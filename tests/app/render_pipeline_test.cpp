@@ -198,8 +198,8 @@ TEST_F(RenderPipelineTest, EveryInputAndOutputKindGivesTheFileDrawnInTurn) {
     bool progressive;
   };
   for (const char* in : {"photo.jpg", "progressive.jpg", "turned.jpg"})
-    for (const Output out : {Output{"out.jpg", false}, Output{"out.jpg", true}, Output{"out.bmp", false},
-                             Output{"out.png", false}}) {
+    for (const Output out :
+         {Output{"out.jpg", false}, Output{"out.jpg", true}, Output{"out.bmp", false}, Output{"out.png", false}}) {
       Options o = RenderOptions(in, out.name);
       o.progressive = out.progressive;
       o.quality = 75;
@@ -221,10 +221,19 @@ TEST_F(RenderPipelineTest, FailuresAreThoseOfRenderingInTurnAndKeepTheOldFile) {
   // The decoder stops at a frame header amid the coded data, and fails
   // only once every row is out.
   Bytes marker = baseline_;
-  const std::size_t mid = testing::ScanDataStart(baseline_) + (baseline_.size() - testing::ScanDataStart(baseline_)) / 2;
+  const std::size_t mid =
+      testing::ScanDataStart(baseline_) + (baseline_.size() - testing::ScanDataStart(baseline_)) / 2;
   marker[mid] = 0xFF;
   marker[mid + 1] = 0xC0;
+  // Cut, then closed by an end marker, in either coding.
+  Bytes closed = cut;
+  closed.insert(closed.end(), {0xFF, 0xD9});
+  Bytes arithmetic = testing::ArithmeticJpeg(kWidth, kHeight, false);
+  arithmetic.resize(arithmetic.size() / 2);
+  arithmetic.insert(arithmetic.end(), {0xFF, 0xD9});
   Write("cut.jpg", cut);
+  Write("closed.jpg", closed);
+  Write("arithmetic.jpg", arithmetic);
   Write("noend.jpg", noEnd);
   Write("marker.jpg", marker);
   Write("bmp.jpg", std::string_view("BM not a JPEG"));
@@ -243,6 +252,8 @@ TEST_F(RenderPipelineTest, FailuresAreThoseOfRenderingInTurnAndKeepTheOldFile) {
       {"cut short, to JPEG", "cut.jpg", "old.jpg", "old"},
       {"cut short, to BMP", "cut.jpg", "old.bmp", "old"},
       {"cut short, to a new PNG", "cut.jpg", "new.png", std::nullopt},
+      {"cut short, then closed", "closed.jpg", "old.jpg", "old"},
+      {"arithmetic, cut short, then closed", "arithmetic.jpg", "old.jpg", "old"},
       {"no end marker", "noend.jpg", "old.jpg", "old"},
       {"marker mid-way", "marker.jpg", "old.jpg", "old"},
       {"marker mid-way, to a new JPEG", "marker.jpg", "new.jpg", std::nullopt},
@@ -256,8 +267,12 @@ TEST_F(RenderPipelineTest, FailuresAreThoseOfRenderingInTurnAndKeepTheOldFile) {
   for (const Case& c : cases) {
     const Outcome out = Both(RenderOptions(c.in, c.out), c.name, c.old);
     EXPECT_NE(out.error, "") << c.name;
+    // Every message names its file: the picture, or the output.
+    EXPECT_TRUE(out.error.starts_with(Path(c.in) + ": ") || out.error.starts_with(Path(c.out) + ": "))
+        << c.name << ": " << out.error;
   }
-  EXPECT_NE(Render(true, RenderOptions("cut.jpg", "x.jpg")).error.find("Premature end"), std::string::npos);
+  for (const char* in : {"cut.jpg", "closed.jpg", "arithmetic.jpg"})
+    EXPECT_EQ(Render(true, RenderOptions(in, "x.jpg")).error, Path(in) + ": JPEG error: Premature end of JPEG file");
   EXPECT_NE(Render(true, RenderOptions("cut.jpg", "folder.jpg")).error.find("JPEG"), std::string::npos);
 }
 

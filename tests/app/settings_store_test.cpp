@@ -78,8 +78,9 @@ TEST_F(SettingsStoreTest, SettingsAndRecentFilesRoundTripInOneFile) {
   EXPECT_EQ(again.ReadSettings(kToday), settings);
   EXPECT_EQ(again.ReadRecentFiles(), (std::vector<std::string>{"/p/新しい.jpg", "/p/old & dear.png"}));
   // The recent files follow every setting, as the section the file ends with.
-  EXPECT_TRUE(Bytes(dir_ / "koyomaru.ini").ends_with("[History]\r\nCount=2\r\nH0=/p/\x90\x56\x82\xb5\x82\xa2.jpg\r\n"
-                                                      "H1=/p/old & dear.png\r\n"));
+  EXPECT_TRUE(Bytes(dir_ / "koyomaru.ini")
+                  .ends_with("[History]\r\nCount=2\r\nH0=/p/\x90\x56\x82\xb5\x82\xa2.jpg\r\n"
+                             "H1=/p/old & dear.png\r\n"));
 }
 
 TEST_F(SettingsStoreTest, DayListsRoundTrip) {

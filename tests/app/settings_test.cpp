@@ -84,6 +84,7 @@ TSettings FirstStartSettings() {
   s.MemoOffsetTop = 1;
   s.MemoItalic = true;
   s.MemoShadowColor = 0;
+  s.AutoDraw = true;
   return s;
 }
 
@@ -117,9 +118,10 @@ TEST_F(SettingsTest, FirstSaveWritesKeysInOrder) {
             "Left=16\r\nTop=8\r\nH_Space=24\r\nV_Space=8\r\nWeekColor=16777215\r\nHolidayColor=255\r\n"
             "SaturdayColor=8388608\r\nShadow=1\r\nOffsetLeft=1\r\nOffsetTop=1\r\nItalic=1\r\nShadowColor=0\r\n"
             "YearType=0\r\nYearNum=0\r\nNen=1\r\nMonthType=0\r\nMonthNum=0\r\nWeekType=0\r\nDayType=0\r\n" +
-                font("Font") + "ShowHoliday=1\r\nShowHolidayName=1\r\nShowName=1\r\nNationalHolidays=1\r\n" + "[Kyureki]\r\n" +
-                KyurekiKeys() + "[Memo]\r\nMemo.Count=0\r\nLeft=32\r\nTop=32\r\n" + font("Font") +
-                "Shadow=1\r\nOffsetLeft=1\r\nOffsetTop=1\r\nItalic=1\r\nShadowColor=0\r\n");
+                font("Font") + "ShowHoliday=1\r\nShowHolidayName=1\r\nShowName=1\r\nNationalHolidays=1\r\n" +
+                "[Kyureki]\r\n" + KyurekiKeys() + "[Memo]\r\nMemo.Count=0\r\nLeft=32\r\nTop=32\r\n" + font("Font") +
+                "Shadow=1\r\nOffsetLeft=1\r\nOffsetTop=1\r\nItalic=1\r\nShadowColor=0\r\n"
+                "[Preview]\r\nAutoDraw=1\r\n");
 }
 
 TSettings EverythingChanged() {
@@ -203,7 +205,7 @@ TEST_F(SettingsTest, HandWrittenCp932FileReadsExactly) {
       "Font.Style=3\r\n"
       "[Memo]\r\n"
       "Memo.Count=3\r\n"
-      "Memo.0=\x82\xa8\x92\x6d\x82\xe7\x82\xb9\r\n"  // お知らせ
+      "Memo.0=\x82\xa8\x92\x6d\x82\xe7\x82\xb9\r\n"                  // お知らせ
       "Memo.1=\x95\x5c\x8e\xa6\x81\x40\x83\x5c\x83\x74\x83\x67\r\n"  // 表示　ソフト
       "Memo.2=plain\r\n"
       "Font.Name=\x82\x6c\x82\x72\x20\x82\x6f\x83\x53\x83\x56\x83\x62\x83\x4e\r\n");
@@ -217,7 +219,7 @@ TEST_F(SettingsTest, BareFileNameIsReadFromWorkingFolder) {
   WriteRaw("[Memo]\nLeft=45\n");
   fs::path old = fs::current_path();
   fs::current_path(dir_);
-  TSettings s = LoadSettingsFile("koyomaru.ini", kToday);
+  TSettings s = TSettingsStore(SettingsLocationOf("koyomaru.ini")).ReadSettings(kToday);
   fs::current_path(old);
   EXPECT_EQ(s.MemoLeft, 45);
 }
@@ -226,11 +228,12 @@ TEST_F(SettingsTest, BareFileNameIsReadFromWorkingFolder) {
 // file it could not read when it writes every setting at closing.
 TEST_F(SettingsTest, UnreadableFileRaisesAndIsNeverReplaced) {
   ASSERT_EQ(::mkfifo(ini_.Path().c_str(), 0644), 0);  // nobody writes: opening would wait forever
-  EXPECT_THROW(LoadSettingsFile(ini_.Path(), kToday), EFileError);
+  EXPECT_THROW(TSettingsStore(SettingsLocationOf(ini_.Path())).ReadSettings(kToday), EFileError);
   EXPECT_THROW(SaveSettings(ini_, FirstStartSettings()), EIniError);
   EXPECT_TRUE(fs::is_fifo(ini_.Path()));
   fs::remove(ini_.Path());
-  EXPECT_EQ(LoadSettingsFile(ini_.Path(), kToday), FirstStartSettings());  // missing: defaults
+  EXPECT_EQ(TSettingsStore(SettingsLocationOf(ini_.Path())).ReadSettings(kToday),
+            FirstStartSettings());  // missing: defaults
 }
 
 // ---- Reading rules ----------------------------------------------------------
@@ -258,9 +261,8 @@ TEST_P(KyurekiTest, ReadsLowByteAndZeroesOutOfRange) {
 INSTANTIATE_TEST_SUITE_P(Values, KyurekiTest,
                          ::testing::Values(KyurekiCase{"InRange", "5", 5}, KyurekiCase{"Six", "6", 0},
                                            KyurekiCase{"Seven", "7", 0}, KyurekiCase{"LowByteTwo", "258", 2},
-                                           KyurekiCase{"LowByteTooLarge", "263", 0},
-                                           KyurekiCase{"MinusOne", "-1", 0}, KyurekiCase{"Hex", "0x4", 4},
-                                           KyurekiCase{"NotANumber", "x", 0}),
+                                           KyurekiCase{"LowByteTooLarge", "263", 0}, KyurekiCase{"MinusOne", "-1", 0},
+                                           KyurekiCase{"Hex", "0x4", 4}, KyurekiCase{"NotANumber", "x", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct DateCase {
@@ -287,17 +289,16 @@ TEST_P(DateTest, KeepsYearAndMonthOfStoredDay) {
   EXPECT_EQ(ini_.ReadInteger("Calendar", "Date", 0), c.writtenBack);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Days, DateTest,
-    ::testing::Values(DateCase{"FirstOfMonth", "36526", 2000, 1, 36526},
-                      DateCase{"MidMonthWrittenAsFirst", "36545", 2000, 1, 36526},
-                      DateCase{"FirstDayOfYearOne", "-693593", 1, 1, -693593},
-                      DateCase{"LastDayOfYear9999", "2958465", 9999, 12, 2958435},
-                      DateCase{"BeforeYearOneIsToday", "-693594", 2026, 12, 46357},
-                      DateCase{"AfterYear9999IsToday", "2958466", 2026, 12, 46357},
-                      DateCase{"SmallestIntegerIsToday", "-2147483648", 2026, 12, 46357},
-                      DateCase{"NotANumberIsToday", "soon", 2026, 12, 46357}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Days, DateTest,
+                         ::testing::Values(DateCase{"FirstOfMonth", "36526", 2000, 1, 36526},
+                                           DateCase{"MidMonthWrittenAsFirst", "36545", 2000, 1, 36526},
+                                           DateCase{"FirstDayOfYearOne", "-693593", 1, 1, -693593},
+                                           DateCase{"LastDayOfYear9999", "2958465", 9999, 12, 2958435},
+                                           DateCase{"BeforeYearOneIsToday", "-693594", 2026, 12, 46357},
+                                           DateCase{"AfterYear9999IsToday", "2958466", 2026, 12, 46357},
+                                           DateCase{"SmallestIntegerIsToday", "-2147483648", 2026, 12, 46357},
+                                           DateCase{"NotANumberIsToday", "soon", 2026, 12, 46357}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct ClampCase {
   const char* name;
@@ -327,30 +328,29 @@ TEST_P(ClampTest, StoredValueIsLimitedToItsControl) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, ClampTest,
-    ::testing::Values(
-        ClampCase{"YearTypePastList", "Calendar", "YearType", "9", &TSettings::YearType, -1},
-        ClampCase{"YearTypeLastItem", "Calendar", "YearType", "3", &TSettings::YearType, 3},
-        ClampCase{"YearTypeOnePast", "Calendar", "YearType", "4", &TSettings::YearType, -1},
-        ClampCase{"YearTypeNegative", "Calendar", "YearType", "-5", &TSettings::YearType, -1},
-        ClampCase{"YearNumLastItem", "Calendar", "YearNum", "6", &TSettings::YearNum, 6},
-        ClampCase{"YearNumOnePast", "Calendar", "YearNum", "7", &TSettings::YearNum, -1},
-        ClampCase{"MonthTypeLastItem", "Calendar", "MonthType", "7", &TSettings::MonthType, 7},
-        ClampCase{"MonthTypeOnePast", "Calendar", "MonthType", "8", &TSettings::MonthType, -1},
-        ClampCase{"MonthNumOnePast", "Calendar", "MonthNum", "7", &TSettings::MonthNum, -1},
-        ClampCase{"WeekTypeLastItem", "Calendar", "WeekType", "8", &TSettings::WeekType, 8},
-        ClampCase{"WeekTypeOnePast", "Calendar", "WeekType", "9", &TSettings::WeekType, -1},
-        ClampCase{"DayTypeOnePast", "Calendar", "DayType", "7", &TSettings::DayType, -1},
-        ClampCase{"RokuyoTypeLastItem", "Calendar", "RokuyoType", "2", &TSettings::RokuyoType, 2},
-        ClampCase{"RokuyoTypeOnePast", "Calendar", "RokuyoType", "3", &TSettings::RokuyoType, -1},
-        ClampCase{"SpaceAboveRange", "Calendar", "H_Space", "500", &TSettings::H_Space, 100},
-        ClampCase{"SpaceBelowRange", "Calendar", "V_Space", "-3", &TSettings::V_Space, 0},
-        ClampCase{"OffsetBelowRange", "Calendar", "OffsetLeft", "-300", &TSettings::OffsetLeft, -100},
-        ClampCase{"MemoOffsetAboveRange", "Memo", "OffsetTop", "101", &TSettings::MemoOffsetTop, 100},
-        ClampCase{"NegativePosition", "Calendar", "Left", "-5", &TSettings::Left, 0},
-        ClampCase{"PositionBeyondSixteenBits", "Calendar", "Top", "40000", &TSettings::Top, 32767},
-        ClampCase{"PositionAboveHundredKept", "Calendar", "Left", "640", &TSettings::Left, 640},
-        ClampCase{"MemoLeftSurvives", "Memo", "Left", "40", &TSettings::MemoLeft, 40},
-        ClampCase{"MemoTopSurvives", "Memo", "Top", "70", &TSettings::MemoTop, 70}),
+    ::testing::Values(ClampCase{"YearTypePastList", "Calendar", "YearType", "9", &TSettings::YearType, -1},
+                      ClampCase{"YearTypeLastItem", "Calendar", "YearType", "3", &TSettings::YearType, 3},
+                      ClampCase{"YearTypeOnePast", "Calendar", "YearType", "4", &TSettings::YearType, -1},
+                      ClampCase{"YearTypeNegative", "Calendar", "YearType", "-5", &TSettings::YearType, -1},
+                      ClampCase{"YearNumLastItem", "Calendar", "YearNum", "6", &TSettings::YearNum, 6},
+                      ClampCase{"YearNumOnePast", "Calendar", "YearNum", "7", &TSettings::YearNum, -1},
+                      ClampCase{"MonthTypeLastItem", "Calendar", "MonthType", "7", &TSettings::MonthType, 7},
+                      ClampCase{"MonthTypeOnePast", "Calendar", "MonthType", "8", &TSettings::MonthType, -1},
+                      ClampCase{"MonthNumOnePast", "Calendar", "MonthNum", "7", &TSettings::MonthNum, -1},
+                      ClampCase{"WeekTypeLastItem", "Calendar", "WeekType", "8", &TSettings::WeekType, 8},
+                      ClampCase{"WeekTypeOnePast", "Calendar", "WeekType", "9", &TSettings::WeekType, -1},
+                      ClampCase{"DayTypeOnePast", "Calendar", "DayType", "7", &TSettings::DayType, -1},
+                      ClampCase{"RokuyoTypeLastItem", "Calendar", "RokuyoType", "2", &TSettings::RokuyoType, 2},
+                      ClampCase{"RokuyoTypeOnePast", "Calendar", "RokuyoType", "3", &TSettings::RokuyoType, -1},
+                      ClampCase{"SpaceAboveRange", "Calendar", "H_Space", "500", &TSettings::H_Space, 100},
+                      ClampCase{"SpaceBelowRange", "Calendar", "V_Space", "-3", &TSettings::V_Space, 0},
+                      ClampCase{"OffsetBelowRange", "Calendar", "OffsetLeft", "-300", &TSettings::OffsetLeft, -100},
+                      ClampCase{"MemoOffsetAboveRange", "Memo", "OffsetTop", "101", &TSettings::MemoOffsetTop, 100},
+                      ClampCase{"NegativePosition", "Calendar", "Left", "-5", &TSettings::Left, 0},
+                      ClampCase{"PositionBeyondSixteenBits", "Calendar", "Top", "40000", &TSettings::Top, 32767},
+                      ClampCase{"PositionAboveHundredKept", "Calendar", "Left", "640", &TSettings::Left, 640},
+                      ClampCase{"MemoLeftSurvives", "Memo", "Left", "40", &TSettings::MemoLeft, 40},
+                      ClampCase{"MemoTopSurvives", "Memo", "Top", "70", &TSettings::MemoTop, 70}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Writing ----------------------------------------------------------------
@@ -425,7 +425,8 @@ INSTANTIATE_TEST_SUITE_P(Dates, DayNumberTest,
 // The next calendar day, counted on the month's own last day rather than
 // through sys_days, so the walk does not lean on the code under test.
 year_month_day NextDay(year_month_day date) {
-  if (date.day() < (date.year() / date.month() / last).day()) return date.year() / date.month() / (date.day() + days{1});
+  if (date.day() < (date.year() / date.month() / last).day())
+    return date.year() / date.month() / (date.day() + days{1});
   const year_month next = date.year() / date.month() + months{1};
   return next / 1;
 }
@@ -440,7 +441,8 @@ TEST(DayNumberWalk, EveryDayFrom1900To2100FollowsTheOneBefore) {
   while (date != end) {
     date = NextDay(date);
     ASSERT_TRUE(date.ok()) << static_cast<int>(date.year());
-    ASSERT_EQ(DayNumberOf(date), ++number) << static_cast<int>(date.year()) << "-" << static_cast<unsigned>(date.month());
+    ASSERT_EQ(DayNumberOf(date), ++number)
+        << static_cast<int>(date.year()) << "-" << static_cast<unsigned>(date.month());
     ASSERT_EQ(DateOfDayNumber(number), date) << number;
     ASSERT_EQ(weekday{sys_days{date}}, previous + days{1}) << number;
     previous = weekday{sys_days{date}};
@@ -481,22 +483,22 @@ TEST_P(LocationTest, ChoosesPortableCopyOrUserFolder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Installations, LocationTest,
-    ::testing::Values(
-        LocationCase{"PortableCopy", "/opt/k/koyomaru", "", "/opt/k/koyomaru.ini", "/opt/k/koyomaru.ini", "/opt/k"},
-        LocationCase{"ExtensionReplaced", "/opt/k/koyomaru.bin", "", "/opt/k/koyomaru.ini", "/opt/k/koyomaru.ini",
-                     "/opt/k"},
-        LocationCase{"FolderWithoutIniUsesXdg", "/opt/k/koyomaru", "/x/cfg", nullptr,
-                     "/x/cfg/koyomaru/koyomaru.ini", "/x/cfg/koyomaru"},
-        LocationCase{"ListsAloneMakeNoPortableCopy", "/opt/k/koyomaru", "/x/cfg", "/opt/k/holiday.txt",
-                     "/x/cfg/koyomaru/koyomaru.ini", "/x/cfg/koyomaru"},
-        LocationCase{"OtherIniIgnored", "/opt/k/koyomaru", "/x/cfg", "/opt/k/other.ini",
-                     "/x/cfg/koyomaru/koyomaru.ini", "/x/cfg/koyomaru"},
-        LocationCase{"InstalledUsesXdg", "/usr/bin/koyomaru", "/x/cfg", nullptr, "/x/cfg/koyomaru/koyomaru.ini",
-                     "/x/cfg/koyomaru"},
-        LocationCase{"InstalledWithoutXdg", "/usr/bin/koyomaru", "", nullptr,
-                     "/home/u/.config/koyomaru/koyomaru.ini", "/home/u/.config/koyomaru"},
-        LocationCase{"RelativeXdgIgnored", "/usr/bin/koyomaru", "cfg", nullptr,
-                     "/home/u/.config/koyomaru/koyomaru.ini", "/home/u/.config/koyomaru"}),
+    ::testing::Values(LocationCase{"PortableCopy", "/opt/k/koyomaru", "", "/opt/k/koyomaru.ini", "/opt/k/koyomaru.ini",
+                                   "/opt/k"},
+                      LocationCase{"ExtensionReplaced", "/opt/k/koyomaru.bin", "", "/opt/k/koyomaru.ini",
+                                   "/opt/k/koyomaru.ini", "/opt/k"},
+                      LocationCase{"FolderWithoutIniUsesXdg", "/opt/k/koyomaru", "/x/cfg", nullptr,
+                                   "/x/cfg/koyomaru/koyomaru.ini", "/x/cfg/koyomaru"},
+                      LocationCase{"ListsAloneMakeNoPortableCopy", "/opt/k/koyomaru", "/x/cfg", "/opt/k/holiday.txt",
+                                   "/x/cfg/koyomaru/koyomaru.ini", "/x/cfg/koyomaru"},
+                      LocationCase{"OtherIniIgnored", "/opt/k/koyomaru", "/x/cfg", "/opt/k/other.ini",
+                                   "/x/cfg/koyomaru/koyomaru.ini", "/x/cfg/koyomaru"},
+                      LocationCase{"InstalledUsesXdg", "/usr/bin/koyomaru", "/x/cfg", nullptr,
+                                   "/x/cfg/koyomaru/koyomaru.ini", "/x/cfg/koyomaru"},
+                      LocationCase{"InstalledWithoutXdg", "/usr/bin/koyomaru", "", nullptr,
+                                   "/home/u/.config/koyomaru/koyomaru.ini", "/home/u/.config/koyomaru"},
+                      LocationCase{"RelativeXdgIgnored", "/usr/bin/koyomaru", "cfg", nullptr,
+                                   "/home/u/.config/koyomaru/koyomaru.ini", "/home/u/.config/koyomaru"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A real folder the program could write to (as root can /usr/bin) still
@@ -566,7 +568,8 @@ TEST_F(PluginFolderTest, ReadFromTheRegistryFileBesideTheSettings) {
   };
   for (const Row& row : {
            Row{"SectionAndValueIgnoreCase", "[SOFTWARE\\quilmora\\SUSIE\\plug-in]\r\npath = /opt/spi \r\n", "/opt/spi"},
-           Row{"OtherSectionsAreNotTaken", "[Other]\nPath=/nowhere\n[Software\\Quilmora\\Susie\\Plug-in]\nPath=/x\n", "/x"},
+           Row{"OtherSectionsAreNotTaken", "[Other]\nPath=/nowhere\n[Software\\Quilmora\\Susie\\Plug-in]\nPath=/x\n",
+               "/x"},
            Row{"MissingSection", "[Software\\Quilmora\\Susie\\Other]\nPath=/x\n", ""},
            Row{"MissingValue", "[Software\\Quilmora\\Susie\\Plug-in]\nFolder=/x\n", ""},
            // Not the folder the program was started from.

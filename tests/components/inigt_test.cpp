@@ -76,23 +76,20 @@ TEST_P(IniIntegerTest, ReadsTextAsInteger) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, IniIntegerTest,
-    ::testing::Values(IntegerCase{"Decimal", "42", 42}, IntegerCase{"Negative", "-42", -42},
-                      IntegerCase{"PlusSign", "+7", 7}, IntegerCase{"BlanksAroundValue", "  42  ", 42},
-                      IntegerCase{"CStyleHex", "0x1F", 31}, IntegerCase{"CStyleHexUpperX", "0X1f", 31},
-                      IntegerCase{"PascalHex", "$1F", 31}, IntegerCase{"NegativePascalHex", "-$10", -16},
-                      IntegerCase{"HexPrefixAlone", "0x", kDefault}, IntegerCase{"DollarAlone", "$", kDefault},
-                      IntegerCase{"TrailingLetters", "12abc", kDefault}, IntegerCase{"Empty", "", kDefault},
-                      IntegerCase{"InnerBlank", "1 2", kDefault}, IntegerCase{"SignAlone", "-", kDefault},
-                      IntegerCase{"NegativeCStyleHexIsNotRewritten", "-0x10", kDefault},
-                      IntegerCase{"Largest", "2147483647", 2147483647},
-                      IntegerCase{"OnePastLargest", "2147483648", kDefault},
-                      IntegerCase{"Smallest", "-2147483648", INT32_MIN},
-                      IntegerCase{"OnePastSmallest", "-2147483649", kDefault},
-                      IntegerCase{"ManyDigitsOverflow", "99999999999999999999999", kDefault},
-                      IntegerCase{"HexAllBitsIsMinusOne", "$FFFFFFFF", -1},
-                      IntegerCase{"HexSystemColour", "$80000008", INT32_MIN + 8},
-                      IntegerCase{"HexTooWide", "$100000000", kDefault},
-                      IntegerCase{"LeadingZeros", "007", 7}),
+    ::testing::Values(
+        IntegerCase{"Decimal", "42", 42}, IntegerCase{"Negative", "-42", -42}, IntegerCase{"PlusSign", "+7", 7},
+        IntegerCase{"BlanksAroundValue", "  42  ", 42}, IntegerCase{"CStyleHex", "0x1F", 31},
+        IntegerCase{"CStyleHexUpperX", "0X1f", 31}, IntegerCase{"PascalHex", "$1F", 31},
+        IntegerCase{"NegativePascalHex", "-$10", -16}, IntegerCase{"HexPrefixAlone", "0x", kDefault},
+        IntegerCase{"DollarAlone", "$", kDefault}, IntegerCase{"TrailingLetters", "12abc", kDefault},
+        IntegerCase{"Empty", "", kDefault}, IntegerCase{"InnerBlank", "1 2", kDefault},
+        IntegerCase{"SignAlone", "-", kDefault}, IntegerCase{"NegativeCStyleHexIsNotRewritten", "-0x10", kDefault},
+        IntegerCase{"Largest", "2147483647", 2147483647}, IntegerCase{"OnePastLargest", "2147483648", kDefault},
+        IntegerCase{"Smallest", "-2147483648", INT32_MIN}, IntegerCase{"OnePastSmallest", "-2147483649", kDefault},
+        IntegerCase{"ManyDigitsOverflow", "99999999999999999999999", kDefault},
+        IntegerCase{"HexAllBitsIsMinusOne", "$FFFFFFFF", -1},
+        IntegerCase{"HexSystemColour", "$80000008", INT32_MIN + 8}, IntegerCase{"HexTooWide", "$100000000", kDefault},
+        IntegerCase{"LeadingZeros", "007", 7}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BoolCase {
@@ -114,15 +111,14 @@ TEST_P(IniBoolTest, ReadsAnyNonZeroIntegerAsTrue) {
   EXPECT_EQ(ini_.ReadBool("S", "b", c.def), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, IniBoolTest,
-    ::testing::Values(BoolCase{"One", "1", false, true}, BoolCase{"Two", "2", false, true},
-                      BoolCase{"MinusOne", "-1", false, true}, BoolCase{"Zero", "0", true, false},
-                      BoolCase{"WordIsNotAnInteger", "abc", true, true},
-                      BoolCase{"WordTrueIsNotAnInteger", "True", false, false},
-                      BoolCase{"MissingKeyTrue", nullptr, true, true},
-                      BoolCase{"MissingKeyFalse", nullptr, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Texts, IniBoolTest,
+                         ::testing::Values(BoolCase{"One", "1", false, true}, BoolCase{"Two", "2", false, true},
+                                           BoolCase{"MinusOne", "-1", false, true}, BoolCase{"Zero", "0", true, false},
+                                           BoolCase{"WordIsNotAnInteger", "abc", true, true},
+                                           BoolCase{"WordTrueIsNotAnInteger", "True", false, false},
+                                           BoolCase{"MissingKeyTrue", nullptr, true, true},
+                                           BoolCase{"MissingKeyFalse", nullptr, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(IniTest, WritesBooleansAsOneAndZero) {
   ini_.WriteBool("S", "t", true);
@@ -253,15 +249,14 @@ TEST_P(IniValueTest, StringSurvivesWriteAndRead) {
   EXPECT_EQ(ini_.ReadString("S", "next", ""), "n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, IniValueTest,
-    ::testing::Values(ValueCase{"Plain", "hello"}, ValueCase{"Empty", ""}, ValueCase{"LeadingBlank", "  memo"},
-                      ValueCase{"TrailingBlank", "memo "}, ValueCase{"OnlyBlanks", "   "},
-                      ValueCase{"DoubleQuoted", "\"quoted\""}, ValueCase{"SingleQuoted", "'quoted'"},
-                      ValueCase{"OneQuote", "\"half"}, ValueCase{"EqualsSign", "a=b"},
-                      ValueCase{"Semicolon", ";x"}, ValueCase{"Brackets", "[S]"},
-                      ValueCase{"Japanese", "メモ　全角空白"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Values, IniValueTest,
+                         ::testing::Values(ValueCase{"Plain", "hello"}, ValueCase{"Empty", ""},
+                                           ValueCase{"LeadingBlank", "  memo"}, ValueCase{"TrailingBlank", "memo "},
+                                           ValueCase{"OnlyBlanks", "   "}, ValueCase{"DoubleQuoted", "\"quoted\""},
+                                           ValueCase{"SingleQuoted", "'quoted'"}, ValueCase{"OneQuote", "\"half"},
+                                           ValueCase{"EqualsSign", "a=b"}, ValueCase{"Semicolon", ";x"},
+                                           ValueCase{"Brackets", "[S]"}, ValueCase{"Japanese", "メモ　全角空白"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(IniTest, HandWrittenQuotesAndBlanksAreStripped) {
   WriteRaw("[S]\n  k  =  \"a b\"  \nq='x'\n");
@@ -298,16 +293,16 @@ TEST_P(IniCutTest, LongValuesComeBackCutTo2047Bytes) {
   EXPECT_EQ(ini_.ReadString("S", "k", ""), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lengths, IniCutTest,
-    ::testing::Values(CutCase{"ExactlyAtLimit", std::string(2047, 'a'), std::string(2047, 'a')},
-                      CutCase{"OneOver", std::string(2048, 'a'), std::string(2047, 'a')},
-                      CutCase{"FarOver", std::string(5000, 'b'), std::string(2047, 'b')},
-                      // 2047 is odd: a whole double-byte character would end at
-                      // 2048, so the cut keeps 1023 of them, never half of one.
-                      CutCase{"DoubleByteNotSplit", Repeat("あ", 1500), Repeat("あ", 1023)},
-                      CutCase{"MixedEndsOnWholeCharacter", "a" + Repeat("あ", 1500), "a" + Repeat("あ", 1023)}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lengths, IniCutTest,
+                         ::testing::Values(CutCase{"ExactlyAtLimit", std::string(2047, 'a'), std::string(2047, 'a')},
+                                           CutCase{"OneOver", std::string(2048, 'a'), std::string(2047, 'a')},
+                                           CutCase{"FarOver", std::string(5000, 'b'), std::string(2047, 'b')},
+                                           // 2047 is odd: a whole double-byte character would end at
+                                           // 2048, so the cut keeps 1023 of them, never half of one.
+                                           CutCase{"DoubleByteNotSplit", Repeat("あ", 1500), Repeat("あ", 1023)},
+                                           CutCase{"MixedEndsOnWholeCharacter", "a" + Repeat("あ", 1500),
+                                                   "a" + Repeat("あ", 1023)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Lists ------------------------------------------------------------------
 
@@ -364,8 +359,9 @@ TEST_F(IniTest, HugeCountDoesNotExhaustMemory) {
 TEST_F(IniTest, FontSurvivesWriteAndRead) {
   TFont font{"IPAゴシック", 14, 0x123456, fsBold | fsUnderline, 128, 2};
   ini_.WriteFont("Calendar", "Font", font);
-  EXPECT_EQ(Raw(), "[Calendar]\r\nFont.Name=IPA\x83\x53\x83\x56\x83\x62\x83\x4e\r\nFont.Size=14\r\n"
-                   "Font.Color=1193046\r\nFont.Style=5\r\n");
+  EXPECT_EQ(Raw(),
+            "[Calendar]\r\nFont.Name=IPA\x83\x53\x83\x56\x83\x62\x83\x4e\r\nFont.Size=14\r\n"
+            "Font.Color=1193046\r\nFont.Style=5\r\n");
   TFont back;
   ini_.ReadFont("Calendar", "Font", back);
   TFont expected = font;

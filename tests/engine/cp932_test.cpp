@@ -20,9 +20,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Case{"ascii", "abc 123", "abc 123"},
                       Case{"kanji_with_backslash_trail", "\x95\x5C\x8E\xA6", "表示"},  // 0x5C as a trail byte
                       Case{"half_width_katakana", "\xB1\xB2", "ｱｲ"},
-                      Case{"stray_lead_before_digit_keeps_it", "\x81" "1", "\xEF\xBF\xBD" "1"},
-                      Case{"lead_byte_at_the_end", "a\x82", "a\xEF\xBF\xBD"},
-                      Case{"empty", "", ""}),
+                      Case{"stray_lead_before_digit_keeps_it",
+                           "\x81"
+                           "1",
+                           "\xEF\xBF\xBD"
+                           "1"},
+                      Case{"lead_byte_at_the_end", "a\x82", "a\xEF\xBF\xBD"}, Case{"empty", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Cp932Encode, RoundTripsJapaneseAndReplacesWhatItCannotHold) {

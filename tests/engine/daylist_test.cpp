@@ -149,9 +149,7 @@ TEST_F(DayListFileTest, EntriesAreReadFromTheFile) {
   EXPECT_THROW(DayList::LoadEntriesFromFile(dir_), EFileError);
 }
 
-TEST_F(DayListFileTest, FolderInsteadOfFileIsAnError) {
-  EXPECT_THROW(DayList::LoadFromFile(dir_), EFileError);
-}
+TEST_F(DayListFileTest, FolderInsteadOfFileIsAnError) { EXPECT_THROW(DayList::LoadFromFile(dir_), EFileError); }
 
 TEST_F(DayListFileTest, SaveReplacesTheFileWholeAndLeavesNoTemporary) {
   const fs::path path = dir_ / "holiday.txt";

@@ -168,9 +168,12 @@ TEST_F(FileIOTest, AWriterInPiecesCommitsOrLeavesEverythingAsItWas) {
       file.Commit();
     } catch (const std::runtime_error&) {
     }
-    if (c.commit) EXPECT_EQ(Contents(out), expected) << c.name;
-    else if (c.oldFile) EXPECT_EQ(Contents(out), "old") << c.name;
-    else EXPECT_FALSE(fs::exists(out)) << c.name;
+    if (c.commit)
+      EXPECT_EQ(Contents(out), expected) << c.name;
+    else if (c.oldFile)
+      EXPECT_EQ(Contents(out), "old") << c.name;
+    else
+      EXPECT_FALSE(fs::exists(out)) << c.name;
     const std::vector<std::string> names = Names();
     EXPECT_TRUE(std::none_of(names.begin(), names.end(), [](const std::string& n) { return n.starts_with("."); }))
         << c.name;

@@ -145,12 +145,23 @@ INSTANTIATE_TEST_SUITE_P(
         MeasureCase{"AllLines", 10, true, true, true, 4, 2, {10, 16, 12, 5, 3, 20, 21, 33, 11, 7, 35, 168, 96}},
         MeasureCase{"NoRokuyo", 10, false, true, true, 4, 2, {10, 16, 12, 5, 3, 20, 21, 33, 11, 7, 28, 168, 96}},
         MeasureCase{"NoSchedules", 10, true, false, true, 4, 2, {10, 16, 12, 5, 3, 20, 21, 33, 11, 7, 28, 168, 96}},
-        MeasureCase{"HolidayNamesAloneAddNoLine", 10, false, false, true, 4, 2,
+        MeasureCase{"HolidayNamesAloneAddNoLine",
+                    10,
+                    false,
+                    false,
+                    true,
+                    4,
+                    2,
                     {10, 16, 12, 5, 3, 20, 21, 33, 11, 7, 21, 168, 96}},
         MeasureCase{"OddSizeTruncates", 11, true, true, true, 0, 0, {11, 17, 13, 5, 3, 22, 23, 35, 11, 7, 37, 154, 96}},
-        MeasureCase{"WideSpaces", 10, true, true, true, 255, 255,
-                    {10, 16, 12, 5, 3, 20, 21, 33, 11, 7, 35, 1925, 349}},
-        MeasureCase{"SizeBeyondEightBitsIsTheLargest", 300, true, true, true, 4, 2,
+        MeasureCase{"WideSpaces", 10, true, true, true, 255, 255, {10, 16, 12, 5, 3, 20, 21, 33, 11, 7, 35, 1925, 349}},
+        MeasureCase{"SizeBeyondEightBitsIsTheLargest",
+                    300,
+                    true,
+                    true,
+                    true,
+                    4,
+                    2,
                     {255, 261, 257, 127, 85, 510, 511, 523, 255, 171, 853, 3598, 830}},
         MeasureCase{"NegativeSizeIsZero", -12, true, true, true, 4, 2, {0, 6, 2, 0, 0, 0, 1, 13, 1, 1, 3, 28, 66}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -182,13 +193,28 @@ INSTANTIATE_TEST_SUITE_P(
     Headings, CalendarHeadingTest,
     ::testing::Values(
         // The year ends 168 right of the origin: 7 cells of 20 and 7 gaps of 4.
-        HeadingCase{"PlainYear", 2019y / May / 1d, 0, 0, true, 4,
-                    {{100, 50, "5", 16, kWeek}, {208, 50, "2019年", 12, kWeek}}},
-        HeadingCase{"NoGapEndsAtSaturdayEdge", 2019y / May / 1d, 2, 0, false, 0,
+        HeadingCase{
+            "PlainYear", 2019y / May / 1d, 0, 0, true, 4, {{100, 50, "5", 16, kWeek}, {208, 50, "2019年", 12, kWeek}}},
+        HeadingCase{"NoGapEndsAtSaturdayEdge",
+                    2019y / May / 1d,
+                    2,
+                    0,
+                    false,
+                    0,
                     {{100, 50, "5月", 16, kWeek}, {192, 50, "2019", 12, kWeek}}},
-        HeadingCase{"EraOfTheLastDayJanuary1989", 1989y / January / 7d, 3, 2, true, 4,
+        HeadingCase{"EraOfTheLastDayJanuary1989",
+                    1989y / January / 7d,
+                    3,
+                    2,
+                    true,
+                    4,
                     {{100, 50, "睦月", 16, kWeek}, {220, 50, "平成1年", 12, kWeek}}},
-        HeadingCase{"EraOfTheLastDayMay2019", 2019y / May / 1d, 1, 2, false, 4,
+        HeadingCase{"EraOfTheLastDayMay2019",
+                    2019y / May / 1d,
+                    1,
+                    2,
+                    false,
+                    4,
                     {{100, 50, "May", 16, kWeek}, {232, 50, "令和1", 12, kWeek}}},
         HeadingCase{"EmptyHeadingsDrawNothing", 2019y / May / 1d, 7, 3, false, 4, {}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -207,10 +233,10 @@ TEST(CalendarLayout, EmptyTextsKeepTheGridInPlace) {
 // ------------------------------------------------------------ weekday row
 
 TEST(CalendarLayout, WeekdayRowCentredAndColoured) {
-  const std::vector<Drawn> expected = {
-      {102, 85, "Sun", 5, kHoliday}, {126, 85, "Mon", 5, kWeek}, {150, 85, "Tue", 5, kWeek},
-      {174, 85, "Wed", 5, kWeek},    {198, 85, "Thu", 5, kWeek}, {222, 85, "Fri", 5, kWeek},
-      {246, 85, "Sat", 5, kSaturday}};
+  const std::vector<Drawn> expected = {{102, 85, "Sun", 5, kHoliday}, {126, 85, "Mon", 5, kWeek},
+                                       {150, 85, "Tue", 5, kWeek},    {174, 85, "Wed", 5, kWeek},
+                                       {198, 85, "Thu", 5, kWeek},    {222, 85, "Fri", 5, kWeek},
+                                       {246, 85, "Sat", 5, kSaturday}};
   EXPECT_EQ(DrawnAt(Draw(2019y / May / 1d, TestStyle()), 85), expected);
 }
 
@@ -252,22 +278,21 @@ TEST_P(CalendarGridTest, DayStandsInItsCell) {
   EXPECT_EQ(found->y, 96 + c.row * 37);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Months, CalendarGridTest,
-    ::testing::Values(GridCase{"WednesdayStartFirst", 2019y / May / 1d, 31, 1, 0, 3},
-                      GridCase{"WednesdayStartEndOfFirstWeek", 2019y / May / 1d, 31, 4, 0, 6},
-                      GridCase{"WednesdayStartLastWeekBegins", 2019y / May / 1d, 31, 26, 4, 0},
-                      GridCase{"WednesdayStartLast", 2019y / May / 1d, 31, 31, 4, 5},
-                      GridCase{"SaturdayStartFirst", 2020y / August / 1d, 31, 1, 0, 6},
-                      GridCase{"SaturdayStartUsesSixthRow", 2020y / August / 1d, 31, 31, 5, 1},
-                      GridCase{"SundayStartTwentyEightDays", 2015y / February / 1d, 28, 28, 3, 6},
-                      GridCase{"LeapFebruary", 2024y / February / 1d, 29, 29, 4, 4},
-                      GridCase{"CenturyNotLeap", 2100y / February / 1d, 28, 28, 4, 0},
-                      GridCase{"FourHundredLeap", 2000y / February / 1d, 29, 29, 4, 2},
-                      GridCase{"DecemberEndsBeforeNextYear", 2024y / December / 1d, 31, 31, 4, 2},
-                      GridCase{"ThirtyDays", 2019y / April / 1d, 30, 30, 4, 2},
-                      GridCase{"AnyDayOfTheMonthGivesTheMonth", 2019y / May / 31d, 31, 1, 0, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Months, CalendarGridTest,
+                         ::testing::Values(GridCase{"WednesdayStartFirst", 2019y / May / 1d, 31, 1, 0, 3},
+                                           GridCase{"WednesdayStartEndOfFirstWeek", 2019y / May / 1d, 31, 4, 0, 6},
+                                           GridCase{"WednesdayStartLastWeekBegins", 2019y / May / 1d, 31, 26, 4, 0},
+                                           GridCase{"WednesdayStartLast", 2019y / May / 1d, 31, 31, 4, 5},
+                                           GridCase{"SaturdayStartFirst", 2020y / August / 1d, 31, 1, 0, 6},
+                                           GridCase{"SaturdayStartUsesSixthRow", 2020y / August / 1d, 31, 31, 5, 1},
+                                           GridCase{"SundayStartTwentyEightDays", 2015y / February / 1d, 28, 28, 3, 6},
+                                           GridCase{"LeapFebruary", 2024y / February / 1d, 29, 29, 4, 4},
+                                           GridCase{"CenturyNotLeap", 2100y / February / 1d, 28, 28, 4, 0},
+                                           GridCase{"FourHundredLeap", 2000y / February / 1d, 29, 29, 4, 2},
+                                           GridCase{"DecemberEndsBeforeNextYear", 2024y / December / 1d, 31, 31, 4, 2},
+                                           GridCase{"ThirtyDays", 2019y / April / 1d, 30, 30, 4, 2},
+                                           GridCase{"AnyDayOfTheMonthGivesTheMonth", 2019y / May / 31d, 31, 1, 0, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CalendarLayout, DayOfTheGivenDateDoesNotMatter) {
   const DayList holidays{{"0506振替休日"}};
@@ -350,11 +375,20 @@ TEST_P(CalendarLinesTest, UnderTheDayNumber) {
 INSTANTIATE_TEST_SUITE_P(
     Flags, CalendarLinesTest,
     ::testing::Values(
-        LineCase{"RokuyoAndNames", true, true, true,
+        LineCase{"RokuyoAndNames",
+                 true,
+                 true,
+                 true,
                  {{129, 133, "6", 10, kHoliday}, {131, 154, "先勝", 3, kWeek}, {128, 161, "振替休日", 3, kHoliday}}},
-        LineCase{"NameLineStaysBelowAnEmptyRokuyoLine", false, true, true,
+        LineCase{"NameLineStaysBelowAnEmptyRokuyoLine",
+                 false,
+                 true,
+                 true,
                  {{129, 126, "6", 10, kHoliday}, {128, 154, "振替休日", 3, kHoliday}}},
-        LineCase{"HolidayNamesAloneAddNoHeight", false, false, true,
+        LineCase{"HolidayNamesAloneAddNoHeight",
+                 false,
+                 false,
+                 true,
                  {{129, 119, "6", 10, kHoliday}, {128, 147, "振替休日", 3, kHoliday}}},
         LineCase{"RokuyoOnly", true, false, false, {{129, 126, "6", 10, kHoliday}, {131, 147, "先勝", 3, kWeek}}},
         LineCase{"NoLines", false, false, false, {{129, 119, "6", 10, kHoliday}}}),
@@ -365,7 +399,8 @@ TEST(CalendarLayout, TextWiderThanTheColumnStartsLeftOfIt) {
   FakeCanvas canvas;
   canvas.fixedWidths["LONG"] = 31;
   DrawMonthCalendar(canvas, kX, kY, Font10(), 2019y / May / 1d, style, {}, {}, DayList{{"0506LONG"}});
-  const auto it = std::find_if(canvas.drawn.begin(), canvas.drawn.end(), [](const Drawn& d) { return d.text == "LONG"; });
+  const auto it =
+      std::find_if(canvas.drawn.begin(), canvas.drawn.end(), [](const Drawn& d) { return d.text == "LONG"; });
   ASSERT_NE(it, canvas.drawn.end());
   // (20 - 31) / 2 truncates to -5, not -6.
   EXPECT_EQ(it->x, 124 - 5);
@@ -413,16 +448,38 @@ INSTANTIATE_TEST_SUITE_P(
         ColourCase{"Weekday", 1, {}, {}, true, true, true, kWeek, {}},
         ColourCase{"Sunday", 5, {}, {}, true, true, true, kHoliday, {}},
         ColourCase{"Saturday", 4, {}, {}, true, true, true, kSaturday, {}},
-        ColourCase{"ListedHolidayOnSaturday", 4, {"0504みどり"}, {}, true, true, true, kHoliday, {{"みどり", kHoliday}}},
+        ColourCase{
+            "ListedHolidayOnSaturday", 4, {"0504みどり"}, {}, true, true, true, kHoliday, {{"みどり", kHoliday}}},
         ColourCase{"ListedHolidayOnWeekday", 6, {"0506振替"}, {}, true, true, true, kHoliday, {{"振替", kHoliday}}},
         ColourCase{"HolidayListOffNeitherColoursNorNames", 6, {"0506振替"}, {}, false, true, true, kWeek, {}},
-        ColourCase{"ScheduleOnHolidayWinsInWeekColour", 6, {"0506振替"}, {"0506会議"}, true, true, true, kHoliday,
+        ColourCase{"ScheduleOnHolidayWinsInWeekColour",
+                   6,
+                   {"0506振替"},
+                   {"0506会議"},
+                   true,
+                   true,
+                   true,
+                   kHoliday,
                    {{"会議", kWeek}}},
         ColourCase{"ScheduleOnSundayInWeekColour", 5, {}, {"0505旅行"}, true, true, true, kHoliday, {{"旅行", kWeek}}},
-        ColourCase{"EmptyScheduleGivesWayToHoliday", 6, {"0506振替"}, {"0506"}, true, true, true, kHoliday,
+        ColourCase{"EmptyScheduleGivesWayToHoliday",
+                   6,
+                   {"0506振替"},
+                   {"0506"},
+                   true,
+                   true,
+                   true,
+                   kHoliday,
                    {{"振替", kHoliday}}},
         ColourCase{"HolidayKeyAloneColoursButNamesNothing", 6, {"0506"}, {}, true, true, true, kHoliday, {}},
-        ColourCase{"SchedulesOffShowHolidayName", 6, {"0506振替"}, {"0506会議"}, true, true, false, kHoliday,
+        ColourCase{"SchedulesOffShowHolidayName",
+                   6,
+                   {"0506振替"},
+                   {"0506会議"},
+                   true,
+                   true,
+                   false,
+                   kHoliday,
                    {{"振替", kHoliday}}},
         ColourCase{"HolidayNamesOffShowNoHolidayName", 6, {"0506振替"}, {}, true, false, true, kHoliday, {}},
         ColourCase{"OtherMonthsEntryIgnored", 6, {"0606振替"}, {"0406会議"}, true, true, true, kWeek, {}}),

@@ -36,15 +36,12 @@ TEST(UserConfigHome, FollowsTheXdgRules) {
   for (const Row& row : {Row{"Xdg", "/x/cfg", "/home/u", fs::path("/x/cfg")},
                          Row{"HomeWithoutXdg", "", "/home/u", fs::path("/home/u/.config")},
                          Row{"RelativeXdgIgnored", "cfg", "/home/u", fs::path("/home/u/.config")},
-                         Row{"NoHome", "", "", std::nullopt},
-                         Row{"RelativeHome", "", "home", std::nullopt}}) {
+                         Row{"NoHome", "", "", std::nullopt}, Row{"RelativeHome", "", "home", std::nullopt}}) {
     EXPECT_EQ(UserConfigHome(row.xdg, row.home), row.expected) << row.name;
   }
 }
 
-TEST(ExecutablePath, IsThisTestProgram) {
-  EXPECT_EQ(ExecutablePath().filename(), "paths_text_test");
-}
+TEST(ExecutablePath, IsThisTestProgram) { EXPECT_EQ(ExecutablePath().filename(), "paths_text_test"); }
 
 }  // namespace
 }  // namespace koyomaru

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,15 +6,29 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <new>
 #include <random>
 
 #include "pictures/Bitmap.h"
 #include "pictures/Mag.h"
+#include "pictures/PictureError.h"
 #include "pictures/Q0Bmp.h"
 #include "pictures/spi/SPIBmp.h"
-#include "pictures/PictureError.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/MagEncoder.h"
+
+// Pixel blocks below the mapped size come from new[]; a test makes those
+// of a chosen size fail, as a machine out of memory would.
+namespace {
+std::size_t failArraysFrom = SIZE_MAX;
+}  // namespace
+
+void* operator new[](std::size_t size) {
+  if (size >= failArraysFrom) throw std::bad_alloc();
+  return ::operator new(size);
+}
+void operator delete[](void* p) noexcept { ::operator delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { ::operator delete(p); }
 
 namespace koyomaru {
 namespace {
@@ -36,8 +49,8 @@ TBitmap Noise(int width, int height, int bpp, unsigned seed) {
   }
   if (bpp <= 8) {
     std::vector<TRGBQuad> palette(std::size_t{1} << bpp);
-    for (auto& q : palette) q = {static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng()),
-                                 static_cast<std::uint8_t>(rng()), 0};
+    for (auto& q : palette)
+      q = {static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng()), 0};
     b.SetPalette(palette);
   }
   return b;
@@ -54,8 +67,8 @@ TEST_P(BmpRoundTrip, KeepsPixelsAndPalette) {
     EXPECT_EQ(copy.Width(), width);
     EXPECT_EQ(copy.Height(), 5);
     EXPECT_EQ(copy.Palette(), original.Palette());
-    EXPECT_TRUE(std::equal(copy.Pixels().begin(), copy.Pixels().end(), original.Pixels().begin(),
-                           original.Pixels().end()))
+    EXPECT_TRUE(
+        std::equal(copy.Pixels().begin(), copy.Pixels().end(), original.Pixels().begin(), original.Pixels().end()))
         << "width " << width;
   }
 }
@@ -144,8 +157,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BmpBadHeader,
                          ::testing::Values(BadHeader{"zero_width", 0, 4, 24, 0}, BadHeader{"zero_height", 4, 0, 24, 0},
                                            BadHeader{"negative_width", -4, 4, 24, 0},
                                            BadHeader{"huge", 1 << 20, 1 << 20, 24, 0},
-                                           BadHeader{"two_bits", 4, 4, 2, 0},
-                                           BadHeader{"rle8_with_4_bits", 4, 4, 4, 1},
+                                           BadHeader{"two_bits", 4, 4, 2, 0}, BadHeader{"rle8_with_4_bits", 4, 4, 4, 1},
                                            BadHeader{"jpeg_inside", 4, 4, 24, 4},
                                            BadHeader{"pixels_missing", 64, 64, 24, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -188,8 +200,8 @@ TEST(BmpRead, RunsPastTheEdgeAreClipped) {
 
 TEST(BmpRead, CoreHeaderTopDownAndBitFields) {
   // OS/2 core header, 2 x 1, 24 bits.
-  std::vector<std::uint8_t> core = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 26, 0, 0, 0, 12, 0, 0, 0, 2, 0, 1, 0, 1, 0,
-                                    24, 0, 1, 2, 3, 4, 5, 6, 0, 0};
+  std::vector<std::uint8_t> core = {'B', 'M', 0, 0, 0, 0, 0, 0,  0, 0, 26, 0, 0, 0, 12, 0, 0,
+                                    0,   2,   0, 1, 0, 1, 0, 24, 0, 1, 2,  3, 4, 5, 6,  0, 0};
   TBitmap b;
   b.LoadFromBytes(core);
   EXPECT_EQ(b.PixelColor(0, 0), RGBColor(3, 2, 1));
@@ -267,8 +279,10 @@ TEST(BmpRead, AFileLoadsAsItsBytesDo) {
     }
     EXPECT_EQ(fileError, bytesError) << c.name;
     EXPECT_EQ(fromFile, fromBytes) << c.name;
-    if (std::string_view(c.name).starts_with("cut")) EXPECT_FALSE(fileError.empty()) << c.name;
-    else EXPECT_FALSE(fromFile.Empty()) << c.name;
+    if (std::string_view(c.name).starts_with("cut"))
+      EXPECT_FALSE(fileError.empty()) << c.name;
+    else
+      EXPECT_FALSE(fromFile.Empty()) << c.name;
   }
   std::filesystem::remove(path);
 }
@@ -310,6 +324,20 @@ TEST(Bitmap, RefusesOversizedAndBadDepth) {
   EXPECT_TRUE(b.Empty());
   b.SetSize(3, 2, 24);
   EXPECT_EQ(b.RowBytes(), 12u);
+}
+
+// A copy whose pixels cannot be had leaves the target whole: its size
+// still matches its rows, so writing every row stays inside.
+TEST(Bitmap, FailedCopyLeavesTheTargetAsItWas) {
+  TBitmap target = Noise(8, 4, 8, 1);
+  const TBitmap before = target;
+  const TBitmap source = Noise(300, 200, 24, 2);
+  ASSERT_LT(source.Pixels().size(), TPixelMemory::kMappedFrom);
+  failArraysFrom = source.Pixels().size();
+  EXPECT_THROW(target = source, std::bad_alloc);
+  failArraysFrom = SIZE_MAX;
+  EXPECT_EQ(target, before);
+  for (int y = 0; y < target.Height(); ++y) std::fill_n(target.ScanLine(y), target.RowBytes(), 0);
 }
 
 }  // namespace
@@ -367,18 +395,18 @@ std::unique_ptr<TGraphic> Loaded(const std::vector<std::uint8_t>& bytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Readers, ReaderMoveTo,
-    ::testing::Values(
-        ReaderRow{"Mag",
-                  [] {
-                    testing::MagGeometry g;
-                    g.rightX = 7;
-                    g.bottomY = 2;
-                    return Loaded<TMAGImage>(
-                        testing::EncodeMag(std::vector<std::uint8_t>(static_cast<std::size_t>(g.RowBytes() * 3), 1), g)
-                            .bytes);
-                  }},
-        ReaderRow{"Q0", [] { return Loaded<TQ0Bitmap>(std::vector<std::uint8_t>(3 * 640 * 2, 9)); }},
-        ReaderRow{"Plugin", [] { return Loaded<TSPIBitmap>(Noise(6, 2, 24, 3).SaveToBytes()); }}),
+    ::testing::Values(ReaderRow{"Mag",
+                                [] {
+                                  testing::MagGeometry g;
+                                  g.rightX = 7;
+                                  g.bottomY = 2;
+                                  return Loaded<TMAGImage>(
+                                      testing::EncodeMag(
+                                          std::vector<std::uint8_t>(static_cast<std::size_t>(g.RowBytes() * 3), 1), g)
+                                          .bytes);
+                                }},
+                      ReaderRow{"Q0", [] { return Loaded<TQ0Bitmap>(std::vector<std::uint8_t>(3 * 640 * 2, 9)); }},
+                      ReaderRow{"Plugin", [] { return Loaded<TSPIBitmap>(Noise(6, 2, 24, 3).SaveToBytes()); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -21,9 +21,9 @@ TFont Gothic(int size) {
 TEST(Canvas, PointsBecomePixelsAt96Dpi) {
   EXPECT_EQ(PointsToPixels(9), 12);
   EXPECT_EQ(PointsToPixels(24), 32);
-  EXPECT_EQ(PointsToPixels(10), 13);   // 13.33
-  EXPECT_EQ(PointsToPixels(11), 15);   // 14.67
-  EXPECT_EQ(PointsToPixels(3), 4);     // 4.0
+  EXPECT_EQ(PointsToPixels(10), 13);  // 13.33
+  EXPECT_EQ(PointsToPixels(11), 15);  // 14.67
+  EXPECT_EQ(PointsToPixels(3), 4);    // 4.0
   EXPECT_EQ(PointsToPixels(-9), -12);
 }
 

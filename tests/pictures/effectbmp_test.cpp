@@ -1,17 +1,21 @@
 #include <gtest/gtest.h>
 
+// clang-format off
 #include <cstdio>
 #include <jpeglib.h>
+// clang-format on
 
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 
 #include "engine/FileIO.h"
 #include "pictures/EffectBmp.h"
 #include "pictures/Jpeg.h"
+#include "pictures/PictureFormats.h"
 
 namespace koyomaru {
 namespace {
@@ -118,8 +122,9 @@ TEST_F(WorkingImage, JpegProgressRunsFromStartToEnd) {
   image_.Bitmap() = Gradient(300, 200);
   image_.SaveToJpegFile(dir_ / "p.jpg", 80, true);
   std::vector<std::pair<TProgressStage, int>> seen;
-  image_.OnProgress = [&](void*, TProgressStage stage, std::uint8_t percent, bool, const TRect&,
-                          const std::string&) { seen.emplace_back(stage, percent); };
+  image_.OnProgress = [&](void*, TProgressStage stage, std::uint8_t percent, bool, const TRect&, const std::string&) {
+    seen.emplace_back(stage, percent);
+  };
   image_.LoadFromFile(dir_ / "p.jpg");
   ASSERT_GE(seen.size(), 3u);
   EXPECT_EQ(seen.front().first, TProgressStage::psStarting);
@@ -177,8 +182,8 @@ TEST_F(WorkingImage, IconTransparencyShowsWhite) {
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   ASSERT_TRUE(QImageWriter(&buffer, "ico").write(icon));
-  image_.LoadFromFile(Write("i.ICO", std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                                 static_cast<std::size_t>(bytes.size()))));
+  image_.LoadFromFile(Write(
+      "i.ICO", std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<std::size_t>(bytes.size()))));
   EXPECT_EQ(image_.Width(), 16);
   EXPECT_EQ(image_.Bitmap().PixelColor(0, 0), clWhite);
   EXPECT_EQ(image_.Bitmap().PixelColor(3, 4), RGBColor(255, 0, 0));
@@ -217,9 +222,22 @@ std::vector<std::uint8_t> IconFile(const std::vector<std::pair<int, std::vector<
   std::vector<std::uint8_t> file = {0, 0, 1, 0, static_cast<std::uint8_t>(entries.size()), 0};
   std::uint32_t offset = static_cast<std::uint32_t>(6 + 16 * entries.size());
   for (const auto& [size, bytes] : entries) {
-    const std::uint8_t directory[16] = {static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(size), 0, 0, 1, 0, 24, 0,
-                                        static_cast<std::uint8_t>(bytes.size()), static_cast<std::uint8_t>(bytes.size() >> 8),
-                                        0, 0, static_cast<std::uint8_t>(offset), static_cast<std::uint8_t>(offset >> 8), 0, 0};
+    const std::uint8_t directory[16] = {static_cast<std::uint8_t>(size),
+                                        static_cast<std::uint8_t>(size),
+                                        0,
+                                        0,
+                                        1,
+                                        0,
+                                        24,
+                                        0,
+                                        static_cast<std::uint8_t>(bytes.size()),
+                                        static_cast<std::uint8_t>(bytes.size() >> 8),
+                                        0,
+                                        0,
+                                        static_cast<std::uint8_t>(offset),
+                                        static_cast<std::uint8_t>(offset >> 8),
+                                        0,
+                                        0};
     file.insert(file.end(), directory, directory + 16);
     offset += static_cast<std::uint32_t>(bytes.size());
   }
@@ -234,7 +252,8 @@ std::vector<std::uint8_t> HalfTransparentEntry(int bitCount) {
   for (int row = 0; row < 16; ++row) {
     for (int x = 0; x < 16; ++x) {
       const bool left = x < 8;
-      const std::uint8_t bgra[4] = {0, 0, static_cast<std::uint8_t>(left ? 0 : 200), static_cast<std::uint8_t>(left ? 0 : 255)};
+      const std::uint8_t bgra[4] = {0, 0, static_cast<std::uint8_t>(left ? 0 : 200),
+                                    static_cast<std::uint8_t>(left ? 0 : 255)};
       colours.insert(colours.end(), bgra, bgra + bitCount / 8);
     }
     const std::uint8_t maskRow[4] = {static_cast<std::uint8_t>(bitCount == 24 ? 0xFF : 0), 0, 0, 0};
@@ -257,16 +276,17 @@ std::vector<std::uint8_t> HalfTransparentPngEntry() {
 }
 
 TEST_F(WorkingImage, IconTakesTheLargestEntryOverWhiteWithItsMask) {
-  const std::vector<std::uint8_t> small8 = DibEntry(8, 24, std::vector<std::uint8_t>(8 * 8 * 3, 0x40),
-                                                    std::vector<std::uint8_t>(8 * 4, 0));
+  const std::vector<std::uint8_t> small8 =
+      DibEntry(8, 24, std::vector<std::uint8_t>(8 * 8 * 3, 0x40), std::vector<std::uint8_t>(8 * 4, 0));
   struct Case {
     const char* name;
     std::vector<std::uint8_t> file;
   };
-  for (const Case& c : {Case{"masked24.ico", IconFile({{16, HalfTransparentEntry(24)}})},
-                        Case{"alpha32.ico", IconFile({{16, HalfTransparentEntry(32)}})},
-                        Case{"png_entry.ico", IconFile({{16, HalfTransparentPngEntry()}})},
-                        Case{"small_first.ico", IconFile({{8, small8}, {16, HalfTransparentEntry(24)}, {8, small8}})}}) {
+  for (const Case& c :
+       {Case{"masked24.ico", IconFile({{16, HalfTransparentEntry(24)}})},
+        Case{"alpha32.ico", IconFile({{16, HalfTransparentEntry(32)}})},
+        Case{"png_entry.ico", IconFile({{16, HalfTransparentPngEntry()}})},
+        Case{"small_first.ico", IconFile({{8, small8}, {16, HalfTransparentEntry(24)}, {8, small8}})}}) {
     image_.LoadFromFile(Write(c.name, c.file));
     ASSERT_EQ(image_.Width(), 16) << c.name;
     ASSERT_EQ(image_.Height(), 16) << c.name;
@@ -295,8 +315,10 @@ std::vector<std::uint8_t> OrientedJpeg(int orientation) {
   const auto o = static_cast<std::uint8_t>(orientation);
   std::vector<std::uint8_t> exif = {'E', 'x', 'i', 'f', 0, 0};
   const std::vector<std::uint8_t> tiff =
-      big ? std::vector<std::uint8_t>{'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, o, 0, 0, 0, 0, 0, 0}
-          : std::vector<std::uint8_t>{'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, o, 0, 0, 0, 0, 0, 0, 0};
+      big ? std::vector<std::uint8_t>{'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0,
+                                      3,   0,   0, 0,  1, 0, o, 0, 0, 0, 0,    0,    0}
+          : std::vector<std::uint8_t>{'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3,
+                                      0,   1,   0,  0, 0, o, 0, 0, 0, 0, 0,    0,    0};
   exif.insert(exif.end(), tiff.begin(), tiff.end());
   jpeg_compress_struct cinfo;
   jpeg_error_mgr err;
@@ -326,7 +348,8 @@ std::vector<std::uint8_t> OrientedJpeg(int orientation) {
 
 // The quadrant's colour as one letter: R, G, B or W.
 char ColourLetter(TColor c) {
-  const int r = static_cast<int>(c & 0xFF), g = static_cast<int>((c >> 8) & 0xFF), b = static_cast<int>((c >> 16) & 0xFF);
+  const int r = static_cast<int>(c & 0xFF), g = static_cast<int>((c >> 8) & 0xFF),
+            b = static_cast<int>((c >> 16) & 0xFF);
   if (r > 200 && g > 200 && b > 200) return 'W';
   if (r > 200) return 'R';
   if (g > 200) return 'G';
@@ -340,17 +363,16 @@ TEST_F(WorkingImage, JpegIsTurnedAsItsExifOrientationSays) {
     int width, height;
     const char* quadrants;  // top left, top right, bottom left, bottom right
   };
-  for (const Case& c : {Case{1, 64, 32, "RGBW"}, Case{2, 64, 32, "GRWB"}, Case{3, 64, 32, "WBGR"},
-                        Case{4, 64, 32, "BWRG"}, Case{5, 32, 64, "RBGW"}, Case{6, 32, 64, "BRWG"},
-                        Case{7, 32, 64, "WGBR"}, Case{8, 32, 64, "GWRB"}}) {
+  for (const Case& c :
+       {Case{1, 64, 32, "RGBW"}, Case{2, 64, 32, "GRWB"}, Case{3, 64, 32, "WBGR"}, Case{4, 64, 32, "BWRG"},
+        Case{5, 32, 64, "RBGW"}, Case{6, 32, 64, "BRWG"}, Case{7, 32, 64, "WGBR"}, Case{8, 32, 64, "GWRB"}}) {
     image_.LoadFromFile(Write("photo.jpg", OrientedJpeg(c.orientation)));
     ASSERT_EQ(image_.Width(), c.width) << c.orientation;
     ASSERT_EQ(image_.Height(), c.height) << c.orientation;
     const int qx = c.width / 4, qy = c.height / 4;
-    const std::string seen = {ColourLetter(image_.Bitmap().PixelColor(qx, qy)),
-                              ColourLetter(image_.Bitmap().PixelColor(3 * qx, qy)),
-                              ColourLetter(image_.Bitmap().PixelColor(qx, 3 * qy)),
-                              ColourLetter(image_.Bitmap().PixelColor(3 * qx, 3 * qy))};
+    const std::string seen = {
+        ColourLetter(image_.Bitmap().PixelColor(qx, qy)), ColourLetter(image_.Bitmap().PixelColor(3 * qx, qy)),
+        ColourLetter(image_.Bitmap().PixelColor(qx, 3 * qy)), ColourLetter(image_.Bitmap().PixelColor(3 * qx, 3 * qy))};
     EXPECT_EQ(seen, c.quadrants) << "orientation " << c.orientation;
   }
 }
@@ -382,14 +404,36 @@ TEST_F(WorkingImage, CopyOffersThePictureButNotAnEmptyOne) {
   EXPECT_EQ(*clipboard.offered, image_.Bitmap());
 }
 
+// Only formats that read are offered: no metafiles, which no reader takes.
 TEST(PictureRegistry, BuiltInFormatsInOrder) {
   TEffectBitmap image;
   std::vector<std::string> extensions;
   for (const auto& f : image.Formats()) extensions.push_back(f.Extension);
   // The plug-ins beside the program add their formats after these.
-  ASSERT_GE(extensions.size(), 10u);
-  extensions.resize(10);
-  EXPECT_EQ(extensions, (std::vector<std::string>{"wmf", "emf", "ico", "bmp", "jpeg", "jpg", "q0", "rgb", "mag", "png"}));
+  ASSERT_GE(extensions.size(), 8u);
+  extensions.resize(8);
+  EXPECT_EQ(extensions, (std::vector<std::string>{"ico", "bmp", "jpeg", "jpg", "q0", "rgb", "mag", "png"}));
+}
+
+// Every format of the table has a reader in a program that registered the
+// readers through Qt, as this suite's main does, and is found by its
+// extension in any case.
+TEST(PictureRegistry, EveryOwnFormatHasAReader) {
+  for (const TReaderFormat& f : ReaderFormats()) {
+    const std::string name = "x." + std::string(f.Extension);
+    EXPECT_NE(MakeReader(f), nullptr) << name;
+    EXPECT_EQ(ReaderFormatOf(name), &f) << name;
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(ReaderFormatOf(upper), &f) << upper;
+  }
+  for (const char* other : {"x.wmf", "x.emf", "x.gif", "x", ".bmp", "x."})
+    EXPECT_EQ(ReaderFormatOf(other), nullptr) << other;
+  // The pipeline decodes JPEG files a row at a time; koyomaru hands icons on.
+  EXPECT_TRUE(ReaderFormatOf("a.JPG")->CanStream);
+  EXPECT_FALSE(ReaderFormatOf("a.png")->CanStream);
+  EXPECT_TRUE(ReaderFormatOf("a.ico")->NeedsQt);
+  EXPECT_FALSE(ReaderFormatOf("a.bmp")->NeedsQt);
 }
 
 }  // namespace

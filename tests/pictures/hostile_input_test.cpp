@@ -2,7 +2,6 @@
 // picture of gigabytes, scans without end, sizes beyond what any writer
 // takes.  Each is refused at its header with a message that says why.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -52,7 +51,8 @@ class BmpBomb : public ::testing::TestWithParam<BombCase> {};
 // The frame header patched to declare another size.
 Bytes WithDeclaredSize(Bytes jpeg, std::uint16_t width, std::uint16_t height) {
   for (std::size_t i = 0; i + 9 < jpeg.size(); ++i) {
-    if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
+    // Huffman or arithmetic coding, in one scan or progressive.
+    if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2 || jpeg[i + 1] == 0xC9 || jpeg[i + 1] == 0xCA)) {
       jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8);
       jpeg[i + 6] = static_cast<std::uint8_t>(height);
       jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8);
@@ -100,20 +100,29 @@ TEST_P(BmpBomb, IsRefusedBeforeAllocating) {
 
 INSTANTIATE_TEST_SUITE_P(
     Hostile, BmpBomb,
-    ::testing::Values(
-        BombCase{"square_16384_32_bits_no_data", [] { return testing::BmpHeaderOnly(16384, 16384, 32); },
-                 Outcome::DataShort},
-        BombCase{"rle8_16384_square_end_of_picture_only",
-                 [] { return testing::BmpHeaderOnly(16384, 16384, 8, 1, {0, 1}); }, Outcome::DataShort},
-        BombCase{"rle4_16384_square_one_run", [] { return testing::BmpHeaderOnly(16384, 16384, 4, 2, {255, 0x12, 0, 1}); },
-                 Outcome::DataShort},
-        BombCase{"wider_than_jpeg_can_save", [] { return testing::BmpHeaderOnly(65501, 1, 24, 0, Bytes(196504)); },
-                 Outcome::TooLarge},
-        BombCase{"small_picture_with_its_data", [] { return testing::BmpHeaderOnly(2, 2, 24, 0, Bytes(16)); },
-                 Outcome::Loads},
-        // Small pictures may leave most pixels to run-length escapes.
-        BombCase{"small_rle8_end_of_picture_only", [] { return testing::BmpHeaderOnly(64, 64, 8, 1, {0, 1}); },
-                 Outcome::Loads}),
+    ::testing::Values(BombCase{"square_16384_32_bits_no_data", [] { return testing::BmpHeaderOnly(16384, 16384, 32); },
+                               Outcome::DataShort},
+                      BombCase{"rle8_16384_square_end_of_picture_only",
+                               [] {
+                                 return testing::BmpHeaderOnly(16384, 16384, 8, 1, {0, 1});
+                               },
+                               Outcome::DataShort},
+                      BombCase{"rle4_16384_square_one_run",
+                               [] {
+                                 return testing::BmpHeaderOnly(16384, 16384, 4, 2, {255, 0x12, 0, 1});
+                               },
+                               Outcome::DataShort},
+                      BombCase{"wider_than_jpeg_can_save",
+                               [] { return testing::BmpHeaderOnly(65501, 1, 24, 0, Bytes(196504)); },
+                               Outcome::TooLarge},
+                      BombCase{"small_picture_with_its_data",
+                               [] { return testing::BmpHeaderOnly(2, 2, 24, 0, Bytes(16)); }, Outcome::Loads},
+                      // Small pictures may leave most pixels to run-length escapes.
+                      BombCase{"small_rle8_end_of_picture_only",
+                               [] {
+                                 return testing::BmpHeaderOnly(64, 64, 8, 1, {0, 1});
+                               },
+                               Outcome::Loads}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HostileSize, OneMessageNamesTheSize) {
@@ -129,8 +138,7 @@ TEST(HostileSize, OneMessageNamesTheSize) {
   ASSERT_EQ(LoadOutcome([&] { png.LoadFromBytes(wide); }, &pngMessage), Outcome::TooLarge);
   EXPECT_NE(pngMessage.find("70000 × 3"), std::string::npos) << pngMessage;
   EXPECT_EQ(LoadOutcome([&] { png.LoadFromBytes(testing::PngEmptyImageData(0xFFFFFFFFu, 1)); }), Outcome::TooLarge);
-  EXPECT_EQ(LoadOutcome([&] { png.LoadFromBytes(testing::PngEmptyImageData(1u << 15, 1u << 15)); }),
-            Outcome::TooLarge);
+  EXPECT_EQ(LoadOutcome([&] { png.LoadFromBytes(testing::PngEmptyImageData(1u << 15, 1u << 15)); }), Outcome::TooLarge);
   // The same limit is the one every bitmap is made under.
   TBitmap direct;
   EXPECT_THROW(direct.SetSize(65501, 1, 24), EPictureTooLarge);
@@ -212,9 +220,10 @@ TEST(HostileSize, Q0WithAHugeSideFileIsRefused) {
     const char* side;
     Outcome outcome;
   };
-  for (const Row& r : {Row{"three_bytes_16000_square", 3, "F_ALL\n16000 16000 0 0\n", Outcome::DataShort},
-                       Row{"half_the_rows_missing", 1000 * 3 * 1000 / 2 - 1, "F_ALL\n1000 1000 0 0\n", Outcome::DataShort},
-                       Row{"a_little_short", 1000 * 3 * 1000 - 10, "F_ALL\n1000 1000 0 0\n", Outcome::Loads}}) {
+  for (const Row& r :
+       {Row{"three_bytes_16000_square", 3, "F_ALL\n16000 16000 0 0\n", Outcome::DataShort},
+        Row{"half_the_rows_missing", 1000 * 3 * 1000 / 2 - 1, "F_ALL\n1000 1000 0 0\n", Outcome::DataShort},
+        Row{"a_little_short", 1000 * 3 * 1000 - 10, "F_ALL\n1000 1000 0 0\n", Outcome::Loads}}) {
     TQ0Bitmap q0;
     const Bytes data(r.bytes, 7);
     EXPECT_EQ(LoadOutcome([&] { q0.LoadFromParts(data, TQ0SideKind::Fal, r.side); }), r.outcome) << r.name;
@@ -241,6 +250,14 @@ TEST(HostileJpeg, ScansAreLimitedAndABogusProgressionIsAnError) {
 TEST(HostileJpeg, ASmallFileCannotDeclareAHugePicture) {
   const Bytes small = testing::ProgressiveJpeg(16, 16, testing::ThreeScans());
   EXPECT_NE(JpegError(WithDeclaredSize(small, 16000, 16000)).find("far too small"), std::string::npos);
+  // Arithmetic coding is held to the same bound: a few hundred bytes would
+  // otherwise become a picture of 800 MB.
+  for (const bool progressive : {false, true}) {
+    const Bytes arithmetic = testing::ArithmeticJpeg(16, 16, progressive);
+    EXPECT_EQ(JpegError(arithmetic), "") << progressive;
+    EXPECT_NE(JpegError(WithDeclaredSize(arithmetic, 16384, 16384)).find("far too small"), std::string::npos)
+        << progressive;
+  }
   // A progressive colour picture keeps 384 bytes of coefficients for every
   // pixel besides its bitmap: 16384 x 16384 would take 2.3 GiB, whatever
   // the data, and is refused by its size.

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 // jpeglib.h needs size_t and FILE declared first.
-#include <cstddef>
-#include <cstdio>
 #include <jpeglib.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -36,12 +36,27 @@ void SourceOf(int orientation, int x, int y, int w, int h, int& sx, int& sy) {
   sy = y;
   switch (orientation) {
     case 2: sx = w - 1 - x; break;
-    case 3: sx = w - 1 - x; sy = h - 1 - y; break;
+    case 3:
+      sx = w - 1 - x;
+      sy = h - 1 - y;
+      break;
     case 4: sy = h - 1 - y; break;
-    case 5: sx = y; sy = x; break;
-    case 6: sx = y; sy = h - 1 - x; break;
-    case 7: sx = w - 1 - y; sy = h - 1 - x; break;
-    case 8: sx = w - 1 - y; sy = x; break;
+    case 5:
+      sx = y;
+      sy = x;
+      break;
+    case 6:
+      sx = y;
+      sy = h - 1 - x;
+      break;
+    case 7:
+      sx = w - 1 - y;
+      sy = h - 1 - x;
+      break;
+    case 8:
+      sx = w - 1 - y;
+      sy = x;
+      break;
     default: break;
   }
 }

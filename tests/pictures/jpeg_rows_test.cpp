@@ -2,10 +2,12 @@
 #include <unistd.h>
 
 // jpeglib.h needs size_t and FILE declared first.
+// clang-format off
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <jpeglib.h>
+// clang-format on
 
 #include <filesystem>
 #include <string>
@@ -108,6 +110,85 @@ TEST_F(JpegRows, ReadingTheFileInPiecesGivesWhatTheBytesGive) {
   EXPECT_THROW(DecodeJpegFile(dir_ / "absent.jpg", none, {}), EFileError);
 }
 
+// The middle of the coded data of the file's longest scan.
+std::size_t MiddleOfLongestScan(const Bytes& jpeg) {
+  std::size_t best = 0, bestLength = 0;
+  for (std::size_t i = 0; i + 4 < jpeg.size(); ++i) {
+    if (jpeg[i] != 0xFF || jpeg[i + 1] != 0xDA) continue;
+    const std::size_t start = i + 2 + (std::size_t{jpeg[i + 2]} << 8 | jpeg[i + 3]);
+    std::size_t end = start;
+    while (end + 1 < jpeg.size() && !(jpeg[end] == 0xFF && jpeg[end + 1] != 0 && (jpeg[end + 1] & 0xF8) != 0xD0)) ++end;
+    if (end - start > bestLength) {
+      best = start + (end - start) / 2;
+      bestLength = end - start;
+    }
+    i = end;
+  }
+  return best;
+}
+
+// Data that stop early fail as a file without its end marker does, though
+// an end marker follows them, in every coding and through every reader: the
+// library would fill the rest with grey.  An arithmetic coder leaves out its
+// last zero bytes, so a complete file meets its end marker early too, within
+// its last row of blocks.
+TEST_F(JpegRows, DataCutShortBeforeAnEndMarkerAreAnError) {
+  struct Coding {
+    const char* name;
+    Bytes file;
+  };
+  const Coding codings[] = {
+      {"Huffman", testing::NoiseJpeg(64, 48, JCS_RGB, 3)},
+      {"Huffman progressive", EncodeJpeg(Photo(64, 48), 90, true)},
+      {"arithmetic", testing::ArithmeticJpeg(64, 48, false)},
+      {"arithmetic progressive", testing::ArithmeticJpeg(64, 48, true)},
+      // Restart markers end intervals as the end marker ends the data.
+      {"arithmetic, a restart every row", testing::LibjpegEncode(
+                                              64, 48, JCS_GRAYSCALE, 1,
+                                              [](jpeg_compress_struct& cinfo) {
+                                                cinfo.arith_code = TRUE;
+                                                cinfo.restart_in_rows = 1;
+                                              },
+                                              [](int y, std::vector<JSAMPLE>& row) {
+                                                for (std::size_t x = 0; x < row.size(); ++x)
+                                                  row[x] = static_cast<JSAMPLE>(x % 16 < 8 ? 0 : x * 3 + y);
+                                              })},
+      // Its last row of blocks codes to no data at all.
+      {"arithmetic, flat at the end",
+       testing::LibjpegEncode(
+           64, 48, JCS_GRAYSCALE, 1, [](jpeg_compress_struct& cinfo) { cinfo.arith_code = TRUE; },
+           [](int y, std::vector<JSAMPLE>& row) {
+             for (std::size_t x = 0; x < row.size(); ++x) row[x] = static_cast<JSAMPLE>(y < 40 ? x * 5 + y : 0);
+           })},
+  };
+  auto errors = [&](const Bytes& file) {
+    const fs::path path = Write("in.jpg", file);
+    std::vector<std::string> found;
+    for (int reader = 0; reader < 3; ++reader) {
+      try {
+        TBitmap pieces;
+        if (reader == 0) TJPEGImage().LoadFromBytes(file);
+        if (reader == 1) TJPEGImage().LoadFromFile(path);
+        if (reader == 2) DecodeJpegFile(path, pieces, {});
+        found.emplace_back();
+      } catch (const std::exception& e) {
+        found.emplace_back(e.what());
+      }
+    }
+    return found;
+  };
+  const std::vector<std::string> none(3), eof(3, "JPEG error: Premature end of JPEG file");
+  for (const Coding& c : codings) {
+    EXPECT_EQ(errors(c.file), none) << c.name;
+    Bytes noEnd = c.file;
+    noEnd.resize(noEnd.size() - 2);
+    EXPECT_EQ(errors(noEnd), eof) << c.name;
+    Bytes closed(c.file.begin(), c.file.begin() + static_cast<std::ptrdiff_t>(MiddleOfLongestScan(c.file)));
+    closed.insert(closed.end(), {0xFF, 0xD9});
+    EXPECT_EQ(errors(closed), eof) << c.name;
+  }
+}
+
 // A watcher hears of rows only when they are final where they lie; a
 // turned picture moves every row at the end, so it hears nothing.
 TEST_F(JpegRows, RowsAreReportedInOrderAndFinalAsReported) {
@@ -150,7 +231,8 @@ TEST_F(JpegRows, RowsAreReportedInOrderAndFinalAsReported) {
     EXPECT_EQ(started, &picture) << c.name;
     ASSERT_EQ(last, picture.Height()) << c.name;
     for (int y = 0; y < picture.Height(); ++y)
-      ASSERT_EQ(seen[static_cast<std::size_t>(y)], Bytes(picture.ScanLine(y), picture.ScanLine(y) + picture.Width() * 3))
+      ASSERT_EQ(seen[static_cast<std::size_t>(y)],
+                Bytes(picture.ScanLine(y), picture.ScanLine(y) + picture.Width() * 3))
           << c.name << " row " << y;
   }
 }

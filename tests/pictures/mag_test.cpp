@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
-#include <sstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -309,12 +308,10 @@ std::vector<MalformedCase> MalformedCases() {
   return {
       {"wrong_signature", [] { return Changed([](MagFile& f) { f.bytes[5] = '1'; }); }, TMagFault::NotMag},
       {"shorter_than_signature", [] { return Changed([](MagFile& f) { f.bytes.resize(6); }); }, TMagFault::NotMag},
-      {"signature_block_only", [] { return Changed([](MagFile& f) { f.bytes.resize(32); }); },
-       TMagFault::NoCommentEnd},
+      {"signature_block_only", [] { return Changed([](MagFile& f) { f.bytes.resize(32); }); }, TMagFault::NoCommentEnd},
       {"no_comment_end", [] { return Changed([](MagFile& f) { f.bytes.resize(f.header - 1); }); },
        TMagFault::NoCommentEnd},
-      {"header_cut", [] { return Changed([](MagFile& f) { f.bytes.resize(f.header + 31); }); },
-       TMagFault::HeaderCut},
+      {"header_cut", [] { return Changed([](MagFile& f) { f.bytes.resize(f.header + 31); }); }, TMagFault::HeaderCut},
       {"no_zero_byte",
        [] {
          return Changed([](MagFile& f) {
@@ -322,9 +319,21 @@ std::vector<MalformedCase> MalformedCases() {
          });
        },
        TMagFault::NoHeaderStart},
-      {"right_x_below_left_x", [] { return Changed([](MagFile& f) { SetField(f, 4, 9, 2); SetField(f, 8, 8, 2); }); },
+      {"right_x_below_left_x",
+       [] {
+         return Changed([](MagFile& f) {
+           SetField(f, 4, 9, 2);
+           SetField(f, 8, 8, 2);
+         });
+       },
        TMagFault::BadWidth},
-      {"bottom_y_above_top_y", [] { return Changed([](MagFile& f) { SetField(f, 6, 5, 2); SetField(f, 10, 4, 2); }); },
+      {"bottom_y_above_top_y",
+       [] {
+         return Changed([](MagFile& f) {
+           SetField(f, 6, 5, 2);
+           SetField(f, 10, 4, 2);
+         });
+       },
        TMagFault::BadHeight},
       {"palette_cut", [] { return Changed([](MagFile& f) { f.bytes.resize(f.header + 32 + 767); }); },
        TMagFault::PaletteCut},

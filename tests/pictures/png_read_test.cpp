@@ -134,8 +134,13 @@ std::vector<StructureCase> StructureCases() {
       {"image_data_split_over_chunks", PngBuilder().Header(4, 4, 8, 0).Image(PlainRows(4, 4), 3).End().bytes(),
        std::nullopt},
       {"other_chunk_inside_image_data",
-       PngBuilder().Header(4, 4, 8, 0).ImageData({compressed.begin(), compressed.begin() + 5})
-           .Chunk("tEXt", {'a', 0, 'b'}).ImageData({compressed.begin() + 5, compressed.end()}).End().bytes(),
+       PngBuilder()
+           .Header(4, 4, 8, 0)
+           .ImageData({compressed.begin(), compressed.begin() + 5})
+           .Chunk("tEXt", {'a', 0, 'b'})
+           .ImageData({compressed.begin() + 5, compressed.end()})
+           .End()
+           .bytes(),
        PngError::ReadError},
       {"too_little_image_data", PngBuilder().Header(4, 4, 8, 0).Image(PlainRows(3, 4)).End().bytes(),
        PngError::ReadError},
@@ -223,8 +228,14 @@ TEST(PngRead, SkipsMacBinaryHeaderOnlyWhenAsked) {
 
 TEST(PngRead, TwoTextChunksMakeOneComment) {
   TPngGraphic png;
-  png.LoadFromBytes(PngBuilder().Chunk("tEXt", {'K', '1', 0, 'a'}).Header(4, 4, 8, 0)
-                        .Image(PlainRows(4, 4)).Chunk("tEXt", {'K', '2', 0, 'b', 'c'}).Chunk("tEXt", {}).End().bytes());
+  png.LoadFromBytes(PngBuilder()
+                        .Chunk("tEXt", {'K', '1', 0, 'a'})
+                        .Header(4, 4, 8, 0)
+                        .Image(PlainRows(4, 4))
+                        .Chunk("tEXt", {'K', '2', 0, 'b', 'c'})
+                        .Chunk("tEXt", {})
+                        .End()
+                        .bytes());
   EXPECT_EQ(png.Comment, "K1\r\na\r\n\r\nK2\r\nbc\r\n");
 }
 
@@ -235,9 +246,16 @@ TEST(PngRead, AncillaryChunksFillTheProperties) {
   phys.push_back(1);
   testing::PutU32(gama, 45455);
   TPngGraphic png;
-  png.LoadFromBytes(PngBuilder().Header(2, 1, 8, 3).Chunk("gAMA", gama).Chunk("sBIT", {5, 6, 5})
-                        .Chunk("PLTE", {10, 20, 30, 40, 50, 60}).Chunk("bKGD", {1}).Chunk("pHYs", phys)
-                        .Image({0, 0, 1}).End().bytes());
+  png.LoadFromBytes(PngBuilder()
+                        .Header(2, 1, 8, 3)
+                        .Chunk("gAMA", gama)
+                        .Chunk("sBIT", {5, 6, 5})
+                        .Chunk("PLTE", {10, 20, 30, 40, 50, 60})
+                        .Chunk("bKGD", {1})
+                        .Chunk("pHYs", phys)
+                        .Image({0, 0, 1})
+                        .End()
+                        .bytes());
   EXPECT_DOUBLE_EQ(png.Gamma, 0.45455);
   EXPECT_EQ(png.SignificantBits, (std::array<std::uint8_t, 4>{5, 6, 5, 0}));
   EXPECT_EQ(png.BackgroundColor, RGBColor(40, 50, 60));
@@ -266,8 +284,13 @@ class PaletteAlpha : public ::testing::TestWithParam<PaletteAlphaCase> {};
 TEST_P(PaletteAlpha, MakesTransparentColourOrMask) {
   const PaletteAlphaCase& c = GetParam();
   TPngGraphic png;
-  png.LoadFromBytes(PngBuilder().Header(3, 1, 8, 3).Chunk("PLTE", {1, 1, 1, 2, 2, 2, 3, 3, 3})
-                        .Chunk("tRNS", c.trns).Image({0, 0, 1, 2}).End().bytes());
+  png.LoadFromBytes(PngBuilder()
+                        .Header(3, 1, 8, 3)
+                        .Chunk("PLTE", {1, 1, 1, 2, 2, 2, 3, 3, 3})
+                        .Chunk("tRNS", c.trns)
+                        .Image({0, 0, 1, 2})
+                        .End()
+                        .bytes());
   EXPECT_EQ(png.PictureBitmap().Transparent, c.transparent);
   EXPECT_EQ(png.HasAlpha, c.mask);
   if (c.transparent) {
@@ -384,8 +407,13 @@ TEST(PngRead, ProgressEndsAfterAFailure) {
 // Every single-byte change and every truncation of a small interlaced
 // palette file either loads or fails with a PNG error; none misbehaves.
 TEST(PngRead, SurvivesEveryByteFlipAndTruncation) {
-  const Bytes good = PngBuilder().Header(5, 3, 2, 3, 1).Chunk("PLTE", {1, 2, 3, 4, 5, 6, 7, 8, 9})
-                         .Chunk("tRNS", {0, 128}).Image(Bytes{0, 0x1B, 0, 0x6C, 0, 0x90}).End().bytes();
+  const Bytes good = PngBuilder()
+                         .Header(5, 3, 2, 3, 1)
+                         .Chunk("PLTE", {1, 2, 3, 4, 5, 6, 7, 8, 9})
+                         .Chunk("tRNS", {0, 128})
+                         .Image(Bytes{0, 0x1B, 0, 0x6C, 0, 0x90})
+                         .End()
+                         .bytes();
   for (std::size_t i = 0; i < good.size(); ++i) {
     Bytes flipped = good;
     flipped[i] ^= 0xFF;

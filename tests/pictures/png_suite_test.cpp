@@ -22,9 +22,7 @@ struct NameFacts {
   int colorType;
   int depth;
 };
-NameFacts FactsOf(const std::string& name) {
-  return {name[3] == 'i', name[4] - '0', std::stoi(name.substr(6, 2))};
-}
+NameFacts FactsOf(const std::string& name) { return {name[3] == 'i', name[4] - '0', std::stoi(name.substr(6, 2))}; }
 
 class ValidFile : public ::testing::TestWithParam<std::string> {};
 
@@ -105,20 +103,18 @@ TEST_P(BrokenFile, EndsAsExpected) {
 }
 
 const BrokenCase kBroken[] = {
-    {"xc1n0g08", PngError::ColorType},     // colour type 1
-    {"xc9n2c08", PngError::ColorType},     // colour type 9 is 1 modulo 8
-    {"xcrn0g04", PngError::NotPng},        // signature with CR LF turned into LF
-    {"xcsn0g01", std::nullopt},            // IDAT with a bad CRC
-    {"xd0n2c08", PngError::BitDepth},      // bit depth 0
-    {"xd3n2c08", PngError::BitDepth},      // bit depth 3
-    {"xd9n2c08", PngError::BitDepth},      // bit depth 99
-    {"xdtn0g01", PngError::ReadError},     // no image data at all
-    {"xhdn0g08", std::nullopt},            // IHDR with a bad CRC
-    {"xlfn0g04", PngError::NotPng},        // signature with LF turned into CR LF
-    {"xs1n0g01", PngError::NotPng},        // signature byte 1 changed
-    {"xs2n0g01", PngError::NotPng},
-    {"xs4n0g01", PngError::NotPng},
-    {"xs7n0g01", PngError::NotPng},
+    {"xc1n0g08", PngError::ColorType},  // colour type 1
+    {"xc9n2c08", PngError::ColorType},  // colour type 9 is 1 modulo 8
+    {"xcrn0g04", PngError::NotPng},     // signature with CR LF turned into LF
+    {"xcsn0g01", std::nullopt},         // IDAT with a bad CRC
+    {"xd0n2c08", PngError::BitDepth},   // bit depth 0
+    {"xd3n2c08", PngError::BitDepth},   // bit depth 3
+    {"xd9n2c08", PngError::BitDepth},   // bit depth 99
+    {"xdtn0g01", PngError::ReadError},  // no image data at all
+    {"xhdn0g08", std::nullopt},         // IHDR with a bad CRC
+    {"xlfn0g04", PngError::NotPng},     // signature with LF turned into CR LF
+    {"xs1n0g01", PngError::NotPng},     // signature byte 1 changed
+    {"xs2n0g01", PngError::NotPng},    {"xs4n0g01", PngError::NotPng}, {"xs7n0g01", PngError::NotPng},
 };
 
 INSTANTIATE_TEST_SUITE_P(PngSuite, BrokenFile, ::testing::ValuesIn(kBroken),

@@ -1,11 +1,11 @@
 // The PNG writer: every pixel format and option reads back as written and
 // makes a file that pngcheck accepts.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdlib>
 #include <random>
-#include <unistd.h>
 
 #include "engine/FileIO.h"
 #include "pictures/png/PngGraphic.h"
@@ -27,7 +27,10 @@ TBitmap Noise(int width, int height, int bpp, unsigned seed) {
       switch (bpp) {
         case 1: row[x >> 3] |= static_cast<std::uint8_t>((rng() & 1) << (7 - (x & 7))); break;
         case 4: row[x >> 1] |= static_cast<std::uint8_t>((rng() & 15) << ((x & 1) ? 0 : 4)); break;
-        case 15: row[2 * x] = static_cast<std::uint8_t>(rng()); row[2 * x + 1] = rng() & 0x7F; break;
+        case 15:
+          row[2 * x] = static_cast<std::uint8_t>(rng());
+          row[2 * x + 1] = rng() & 0x7F;
+          break;
         default:
           for (int i = 0; i < (bpp == 16 ? 2 : bpp / 8); ++i)
             row[x * (bpp == 16 ? 2 : bpp / 8) + i] = static_cast<std::uint8_t>(rng());
@@ -158,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(Png, RoundTrip, ::testing::ValuesIn(kWrites),
 std::vector<std::pair<std::string, std::uint32_t>> Chunks(const Bytes& file) {
   std::vector<std::pair<std::string, std::uint32_t>> chunks;
   for (std::size_t p = 8; p + 8 <= file.size();) {
-    const std::uint32_t length = (std::uint32_t{file[p]} << 24) | (file[p + 1] << 16) | (file[p + 2] << 8) | file[p + 3];
+    const std::uint32_t length =
+        (std::uint32_t{file[p]} << 24) | (file[p + 1] << 16) | (file[p + 2] << 8) | file[p + 3];
     chunks.emplace_back(std::string(file.begin() + static_cast<std::ptrdiff_t>(p + 4),
                                     file.begin() + static_cast<std::ptrdiff_t>(p + 8)),
                         length);
@@ -236,8 +240,9 @@ std::vector<int> RowFilters(const Bytes& file, std::size_t rowBytes, int height)
   Bytes compressed;
   std::size_t p = 8;
   for (const auto& [type, length] : Chunks(file)) {
-    if (type == "IDAT") compressed.insert(compressed.end(), file.begin() + static_cast<std::ptrdiff_t>(p + 8),
-                                          file.begin() + static_cast<std::ptrdiff_t>(p + 8 + length));
+    if (type == "IDAT")
+      compressed.insert(compressed.end(), file.begin() + static_cast<std::ptrdiff_t>(p + 8),
+                        file.begin() + static_cast<std::ptrdiff_t>(p + 8 + length));
     p += 12 + length;
   }
   Bytes raw(static_cast<std::size_t>(height) * (rowBytes + 1));
@@ -278,8 +283,7 @@ TEST_P(AdaptiveFilter, PicksTheFilterThatLeavesFewValues) {
 const AdaptiveCase kAdaptive[] = {
     {"flat_rows_stay_unfiltered", 24, [](int, int, std::uint8_t) -> std::uint8_t { return 77; }, 0},
     {"horizontal_ramp_takes_sub", 24, [](int x, int, std::uint8_t) { return static_cast<std::uint8_t>(x / 3 * 3); }, 1},
-    {"rows_one_apart_take_up", 24,
-     [](int, int y, std::uint8_t n) { return static_cast<std::uint8_t>(n + y); }, 2},
+    {"rows_one_apart_take_up", 24, [](int, int y, std::uint8_t n) { return static_cast<std::uint8_t>(n + y); }, 2},
     {"four_bit_noise_stays_unfiltered", 4, [](int, int y, std::uint8_t n) { return static_cast<std::uint8_t>(n + y); },
      0},
 };

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -30,20 +29,19 @@ class Q0SizeText : public ::testing::TestWithParam<SizeTextCase> {};
 
 TEST_P(Q0SizeText, Parses) { EXPECT_EQ(ParseQ0SizeText(GetParam().text), GetParam().size); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Q0, Q0SizeText,
-    ::testing::Values(SizeTextCase{"four_numbers", "640 400 0 0", {640, 400}},
-                      SizeTextCase{"height_ends_the_text", "640 400", {640, 0}},
-                      SizeTextCase{"height_before_a_line_break", "640 400\r\n", {640, 0}},
-                      SizeTextCase{"width_alone", "640", {0, 0}},
-                      SizeTextCase{"leading_blanks", " \t\r\n320 200 ", {320, 200}},
-                      SizeTextCase{"blanks_after_width", "320 \t 200 7", {320, 200}},
-                      SizeTextCase{"tab_is_no_separator", "320\t200 0 0", {0, 0}},
-                      SizeTextCase{"width_not_a_number", "wide 200 0", {0, 200}},
-                      SizeTextCase{"negative_width", "-320 200 0", {0, 200}},
-                      SizeTextCase{"beyond_int", "4294967616 200 0", {0, 200}},
-                      SizeTextCase{"empty", "", {0, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Q0, Q0SizeText,
+                         ::testing::Values(SizeTextCase{"four_numbers", "640 400 0 0", {640, 400}},
+                                           SizeTextCase{"height_ends_the_text", "640 400", {640, 0}},
+                                           SizeTextCase{"height_before_a_line_break", "640 400\r\n", {640, 0}},
+                                           SizeTextCase{"width_alone", "640", {0, 0}},
+                                           SizeTextCase{"leading_blanks", " \t\r\n320 200 ", {320, 200}},
+                                           SizeTextCase{"blanks_after_width", "320 \t 200 7", {320, 200}},
+                                           SizeTextCase{"tab_is_no_separator", "320\t200 0 0", {0, 0}},
+                                           SizeTextCase{"width_not_a_number", "wide 200 0", {0, 200}},
+                                           SizeTextCase{"negative_width", "-320 200 0", {0, 200}},
+                                           SizeTextCase{"beyond_int", "4294967616 200 0", {0, 200}},
+                                           SizeTextCase{"empty", "", {0, 0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct SideTextCase {
   const char* name;
@@ -54,22 +52,20 @@ struct SideTextCase {
 
 class Q0SideText : public ::testing::TestWithParam<SideTextCase> {};
 
-TEST_P(Q0SideText, GivesTheSize) {
-  EXPECT_EQ(Q0SizeFromSideText(GetParam().kind, GetParam().text), GetParam().size);
-}
+TEST_P(Q0SideText, GivesTheSize) { EXPECT_EQ(Q0SizeFromSideText(GetParam().kind, GetParam().text), GetParam().size); }
 
 INSTANTIATE_TEST_SUITE_P(
     Q0, Q0SideText,
-    ::testing::Values(
-        SideTextCase{"fal_second_line", TQ0SideKind::Fal, "F_ALL\r\n320 200 0 0\r\n", {320, 200}},
-        SideTextCase{"fal_first_line_only_begins_so", TQ0SideKind::Fal, "F_ALL v1\n320 200 0 0", {320, 200}},
-        SideTextCase{"fal_lone_cr_breaks", TQ0SideKind::Fal, "F_ALL\r320 200 0 0\r", {320, 200}},
-        SideTextCase{"fal_without_size_line", TQ0SideKind::Fal, "F_ALL\r\n", {0, 0}},
-        SideTextCase{"fal_third_line_ignored", TQ0SideKind::Fal, "F_ALL\n\n320 200 0 0\n", {0, 0}},
-        SideTextCase{"ipr_height_then_space", TQ0SideKind::Ipr, "640 480 \r\n", {640, 480}},
-        SideTextCase{"ipr_height_then_line_break", TQ0SideKind::Ipr, "640 480\r\n", {640, 0}},
-        SideTextCase{"ipr_numbers_on_two_lines", TQ0SideKind::Ipr, "640 \n480 \n", {640, 480}},
-        SideTextCase{"ipr_last_line_without_break", TQ0SideKind::Ipr, "640 480", {640, 0}}),
+    ::testing::Values(SideTextCase{"fal_second_line", TQ0SideKind::Fal, "F_ALL\r\n320 200 0 0\r\n", {320, 200}},
+                      SideTextCase{
+                          "fal_first_line_only_begins_so", TQ0SideKind::Fal, "F_ALL v1\n320 200 0 0", {320, 200}},
+                      SideTextCase{"fal_lone_cr_breaks", TQ0SideKind::Fal, "F_ALL\r320 200 0 0\r", {320, 200}},
+                      SideTextCase{"fal_without_size_line", TQ0SideKind::Fal, "F_ALL\r\n", {0, 0}},
+                      SideTextCase{"fal_third_line_ignored", TQ0SideKind::Fal, "F_ALL\n\n320 200 0 0\n", {0, 0}},
+                      SideTextCase{"ipr_height_then_space", TQ0SideKind::Ipr, "640 480 \r\n", {640, 480}},
+                      SideTextCase{"ipr_height_then_line_break", TQ0SideKind::Ipr, "640 480\r\n", {640, 0}},
+                      SideTextCase{"ipr_numbers_on_two_lines", TQ0SideKind::Ipr, "640 \n480 \n", {640, 480}},
+                      SideTextCase{"ipr_last_line_without_break", TQ0SideKind::Ipr, "640 480", {640, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Q0SideText, FalWithoutFAllIsInvalid) {
@@ -103,18 +99,18 @@ TEST_P(Q0LayoutRule, FillsMissingDimensions) {
   EXPECT_EQ(layout.RowBytes, c.rowBytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Q0, Q0LayoutRule,
-    ::testing::Values(LayoutCase{"none_768000_bytes", {0, 0}, 768000, 640, 400, 1920},
-                      LayoutCase{"none_1228800_bytes", {0, 0}, 1228800, 640, 640, 1920},
-                      LayoutCase{"none_partial_row_dropped", {0, 0}, 1920 * 2 + 1000, 640, 2, 1920},
-                      LayoutCase{"both_given", {320, 200}, 192000, 320, 200, 960},
-                      LayoutCase{"both_given_padded_rows", {3, 2}, 5, 3, 2, 12},
-                      LayoutCase{"width_only", {320, 0}, 192000, 320, 200, 960},
-                      LayoutCase{"width_only_padded_rows", {3, 0}, 30, 3, 2, 12},
-                      LayoutCase{"height_only", {0, 200}, 192000, 320, 200, 960},
-                      LayoutCase{"height_only_widest_rows_that_fit", {0, 2}, 22, 2, 2, 8}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Q0, Q0LayoutRule,
+                         ::testing::Values(LayoutCase{"none_768000_bytes", {0, 0}, 768000, 640, 400, 1920},
+                                           LayoutCase{"none_1228800_bytes", {0, 0}, 1228800, 640, 640, 1920},
+                                           LayoutCase{
+                                               "none_partial_row_dropped", {0, 0}, 1920 * 2 + 1000, 640, 2, 1920},
+                                           LayoutCase{"both_given", {320, 200}, 192000, 320, 200, 960},
+                                           LayoutCase{"both_given_padded_rows", {3, 2}, 5, 3, 2, 12},
+                                           LayoutCase{"width_only", {320, 0}, 192000, 320, 200, 960},
+                                           LayoutCase{"width_only_padded_rows", {3, 0}, 30, 3, 2, 12},
+                                           LayoutCase{"height_only", {0, 200}, 192000, 320, 200, 960},
+                                           LayoutCase{"height_only_widest_rows_that_fit", {0, 2}, 22, 2, 2, 8}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Q0LayoutRule, RefusesEmptyPictures) {
   struct Row {
@@ -126,7 +122,8 @@ TEST(Q0LayoutRule, RefusesEmptyPictures) {
       Q0Layout(r.size, r.fileSize);
       ADD_FAILURE() << r.size.Width << " x " << r.size.Height << ", " << r.fileSize << " bytes";
     } catch (const EQ0Error& e) {
-      EXPECT_EQ(e.Fault(), TQ0Fault::NoRows) << r.size.Width << " x " << r.size.Height << ", " << r.fileSize << " bytes";
+      EXPECT_EQ(e.Fault(), TQ0Fault::NoRows)
+          << r.size.Width << " x " << r.size.Height << ", " << r.fileSize << " bytes";
     }
   }
 }
@@ -184,8 +181,7 @@ TEST(Q0Pixels, RowsCountBackFromTheEndOfTheFile) {
     std::vector<TColor> firstRow;
   };
   for (const Row& r : {Row{"two_extra_bytes", 34, {RGBColor(2, 3, 4), RGBColor(5, 6, 7)}},
-                       Row{"short_by_one_pixel", 29, {0, RGBColor(0, 1, 2)}},
-                       Row{"short_by_two_rows", 16, {0, 0}}}) {
+                       Row{"short_by_one_pixel", 29, {0, RGBColor(0, 1, 2)}}, Row{"short_by_two_rows", 16, {0, 0}}}) {
     TQ0Bitmap q0;
     q0.LoadFromParts(Counting(r.fileSize), TQ0SideKind::Fal, "F_ALL\n2 4 0 0\n");  // rows padded to 8 bytes
     TBitmap b;
@@ -237,15 +233,15 @@ TEST_F(Q0Files, SizesFromSideFilesOrTheFallback) {
     const char* sideText;
     int width, height;
   };
-  for (const Row& r : {Row{"plain.q0", 768000, nullptr, nullptr, 640, 400},
-                       Row{"plain.rgb", 1228800, nullptr, nullptr, 640, 640},
-                       Row{"sized.q0", 192000, "sized.fal", "F_ALL\r\n320 200 0 0\r\n", 320, 200},
-                       Row{"UPPER.Q0", 192000, "UPPER.fal", "F_ALL\r\n320 200 0 0\r\n", 320, 200},
-                       Row{"side_upper.q0", 192000, "side_upper.FAL", "F_ALL\r\n320 200 0 0\r\n", 320, 200},
-                       Row{"sized.rgb", 192000, "sized.ipr", "320 200 0 0\r\n", 320, 200},
-                       Row{"height_lost.rgb", 192000, "height_lost.ipr", "320 200\r\n", 320, 200},
-                       Row{"wrong_pair.q0", 192000, "wrong_pair.ipr", "320 200 0 0\r\n", 640, 100},
-                       Row{"fal_one_line.q0", 192000, "fal_one_line.fal", "F_ALL\r\n", 640, 100}}) {
+  for (const Row& r :
+       {Row{"plain.q0", 768000, nullptr, nullptr, 640, 400}, Row{"plain.rgb", 1228800, nullptr, nullptr, 640, 640},
+        Row{"sized.q0", 192000, "sized.fal", "F_ALL\r\n320 200 0 0\r\n", 320, 200},
+        Row{"UPPER.Q0", 192000, "UPPER.fal", "F_ALL\r\n320 200 0 0\r\n", 320, 200},
+        Row{"side_upper.q0", 192000, "side_upper.FAL", "F_ALL\r\n320 200 0 0\r\n", 320, 200},
+        Row{"sized.rgb", 192000, "sized.ipr", "320 200 0 0\r\n", 320, 200},
+        Row{"height_lost.rgb", 192000, "height_lost.ipr", "320 200\r\n", 320, 200},
+        Row{"wrong_pair.q0", 192000, "wrong_pair.ipr", "320 200 0 0\r\n", 640, 100},
+        Row{"fal_one_line.q0", 192000, "fal_one_line.fal", "F_ALL\r\n", 640, 100}}) {
     if (r.sideName) Write(r.sideName, r.sideText);
     const std::size_t rowBytes = static_cast<std::size_t>(r.width) * 3;
     image_.LoadFromFile(WriteRows(r.picture, rowBytes, r.bytes / rowBytes));

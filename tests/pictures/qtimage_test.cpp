@@ -15,13 +15,12 @@ TBitmap Sample(int bpp, int width = 13, int height = 5) {
   if (bpp <= 8) {
     std::vector<TRGBQuad> palette;
     for (int i = 0; i < (1 << bpp); ++i)
-      palette.push_back({static_cast<std::uint8_t>(i * 3), static_cast<std::uint8_t>(255 - i),
-                         static_cast<std::uint8_t>(i * 7), 0});
+      palette.push_back(
+          {static_cast<std::uint8_t>(i * 3), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 7), 0});
     b.SetPalette(palette);
   }
   for (int y = 0; y < height; ++y)
-    for (std::size_t i = 0; i < b.RowBytes(); ++i)
-      b.ScanLine(y)[i] = static_cast<std::uint8_t>(i * 37 + y * 11 + 5);
+    for (std::size_t i = 0; i < b.RowBytes(); ++i) b.ScanLine(y)[i] = static_cast<std::uint8_t>(i * 37 + y * 11 + 5);
   return b;
 }
 
@@ -66,16 +65,15 @@ TEST_P(QtImageDepths, ViewShowsEveryPixelAndComesBackTheSame) {
   EXPECT_EQ(owned, view);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryDepth, QtImageDepths,
-    ::testing::Values(DepthRow{"Mono", 1, QImage::Format_Mono, 1, true},
-                      DepthRow{"Nibbles", 4, QImage::Format_Indexed8, 8, false},
-                      DepthRow{"Indexed", 8, QImage::Format_Indexed8, 8, true},
-                      DepthRow{"Rgb555", 15, QImage::Format_RGB555, 15, true},
-                      DepthRow{"Rgb565", 16, QImage::Format_RGB16, 16, true},
-                      DepthRow{"Bgr", 24, QImage::Format_BGR888, 24, true},
-                      DepthRow{"Bgrx", 32, QImage::Format_RGB32, 32, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryDepth, QtImageDepths,
+                         ::testing::Values(DepthRow{"Mono", 1, QImage::Format_Mono, 1, true},
+                                           DepthRow{"Nibbles", 4, QImage::Format_Indexed8, 8, false},
+                                           DepthRow{"Indexed", 8, QImage::Format_Indexed8, 8, true},
+                                           DepthRow{"Rgb555", 15, QImage::Format_RGB555, 15, true},
+                                           DepthRow{"Rgb565", 16, QImage::Format_RGB16, 16, true},
+                                           DepthRow{"Bgr", 24, QImage::Format_BGR888, 24, true},
+                                           DepthRow{"Bgrx", 32, QImage::Format_RGB32, 32, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(QtImage, ShortPaletteShowsBlackPastItsEnd) {
   TBitmap b;
@@ -125,18 +123,17 @@ TEST_P(FromQtFormats, KeepsTheColours) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    QtFormats, FromQtFormats,
-    ::testing::Values(FormatRow{"Argb32", QImage::Format_ARGB32, 32},
-                      FormatRow{"Premultiplied", QImage::Format_ARGB32_Premultiplied, 32},
-                      FormatRow{"Rgba8888", QImage::Format_RGBA8888, 32},
-                      FormatRow{"Rgb888", QImage::Format_RGB888, 24},
-                      FormatRow{"Rgbx64", QImage::Format_RGBX64, 24},
-                      FormatRow{"Grayscale", QImage::Format_Grayscale8, 24},
-                      FormatRow{"Indexed", QImage::Format_Indexed8, 8},
-                      FormatRow{"MonoLsb", QImage::Format_MonoLSB, 1},
-                      FormatRow{"Rgb444", QImage::Format_RGB444, 24}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(QtFormats, FromQtFormats,
+                         ::testing::Values(FormatRow{"Argb32", QImage::Format_ARGB32, 32},
+                                           FormatRow{"Premultiplied", QImage::Format_ARGB32_Premultiplied, 32},
+                                           FormatRow{"Rgba8888", QImage::Format_RGBA8888, 32},
+                                           FormatRow{"Rgb888", QImage::Format_RGB888, 24},
+                                           FormatRow{"Rgbx64", QImage::Format_RGBX64, 24},
+                                           FormatRow{"Grayscale", QImage::Format_Grayscale8, 24},
+                                           FormatRow{"Indexed", QImage::Format_Indexed8, 8},
+                                           FormatRow{"MonoLsb", QImage::Format_MonoLSB, 1},
+                                           FormatRow{"Rgb444", QImage::Format_RGB444, 24}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FromQt, AlphaGoesIntoTheFourthByte) {
   QImage image(2, 1, QImage::Format_ARGB32);

@@ -257,11 +257,16 @@ TEST_F(PluginLoad, PluginFailuresEndInAMessage) {
 TEST(PluginProgress, PercentOfTheDecode) {
   struct Row {
     int num, denom, percent;
-  } rows[] = {{0, 20, 1}, {10, 20, 50}, {20, 20, 99}, {1, 3, 34}, {2, 3, 66},
+  } rows[] = {{0, 20, 1},
+              {10, 20, 50},
+              {20, 20, 99},
+              {1, 3, 34},
+              {2, 3, 66},
               // Counts a plug-in should not send stay in range.
-              {30, 20, 99}, {-4, 20, 1}, {5, 0, 1}};
-  for (const Row& r : rows)
-    EXPECT_EQ(PluginProgressPercent(r.num, r.denom), r.percent) << r.num << "/" << r.denom;
+              {30, 20, 99},
+              {-4, 20, 1},
+              {5, 0, 1}};
+  for (const Row& r : rows) EXPECT_EQ(PluginProgressPercent(r.num, r.denom), r.percent) << r.num << "/" << r.denom;
 }
 
 }  // namespace

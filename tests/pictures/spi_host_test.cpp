@@ -69,8 +69,7 @@ TEST(PluginInfo, VersionNameAndPatternPairs) {
   EXPECT_EQ(spi->APIVersion(), "00IN");
   EXPECT_EQ(spi->PluginName(), "Test D");
   EXPECT_EQ(spi->Filters(), (std::vector<std::string>{"*.jpg;*.jpeg", "*.pg", "*.png", "*.ag", "*.gif;*.tif"}));
-  EXPECT_EQ(spi->Descriptions(),
-            (std::vector<std::string>{"JPEG test", "PG test", "PNG test", "AG test", "Two test"}));
+  EXPECT_EQ(spi->Descriptions(), (std::vector<std::string>{"JPEG test", "PG test", "PNG test", "AG test", "Two test"}));
 }
 
 TEST_F(Host, CreationErrorsNameTheFunctionAndTheFile) {
@@ -284,10 +283,12 @@ INSTANTIATE_TEST_SUITE_P(
         CandidateRow{"first_extension_does_not", "pic.jpg", {kIn}, {"a_tst", "b_xyz", "c_tst", "d_multi"}},
         CandidateRow{"no_extension", "pic", {kIn}, {"a_tst", "b_xyz", "c_tst", "d_multi"}},
         CandidateRow{"loaders", "pic.tst", {kLoader}, {"c_tst", "a_tst", "b_xyz", "d_multi", "e_archive"}},
-        CandidateRow{"two_classes", "pic.tst", {kAny},
+        CandidateRow{"two_classes",
+                     "pic.tst",
+                     {kAny},
                      {"c_tst", "a_tst", "b_xyz", "d_multi", "e_archive", "g_extension", "h_other"}},
-        CandidateRow{"archives", "pic.tst", {TSPI::Class<TAmSPI>(), TSPI::Class<TXnSPI>()},
-                     {"e_archive", "g_extension"}}),
+        CandidateRow{
+            "archives", "pic.tst", {TSPI::Class<TAmSPI>(), TSPI::Class<TXnSPI>()}, {"e_archive", "g_extension"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -22,9 +22,7 @@ using testing::GifFrame;
 using testing::Gradient;
 using testing::RgbPicture;
 
-std::vector<GifColorType> FourColours() {
-  return {{250, 0, 0}, {0, 200, 0}, {0, 0, 150}, {255, 255, 255}};
-}
+std::vector<GifColorType> FourColours() { return {{250, 0, 0}, {0, 200, 0}, {0, 0, 150}, {255, 255, 255}}; }
 
 GifFrame Frame(int left, int top, int w, int h, int transparent, bool interlaced, int shift = 0) {
   GifFrame f{left, top, w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h), transparent, interlaced};
@@ -109,12 +107,13 @@ TEST_F(ShippedPlugins, TiffGivesItsFirstPage) {
     const char* name;
     std::uint16_t compression;
     std::uint32_t rowsPerStrip;
-  } rows[] = {{"plain", COMPRESSION_NONE, 4}, {"lzw_one_strip", COMPRESSION_LZW, 1000}, {"packbits", COMPRESSION_PACKBITS, 1}};
+  } rows[] = {
+      {"plain", COMPRESSION_NONE, 4}, {"lzw_one_strip", COMPRESSION_LZW, 1000}, {"packbits", COMPRESSION_PACKBITS, 1}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const RgbPicture first = Gradient(37, 150, 10), second = Gradient(9, 4, 200);
     working_->LoadFromFile(Write(std::string(row.name) + ".tif",
-                              EncodeTiff(dir_ / "w.tif", {first, second}, row.compression, row.rowsPerStrip)));
+                                 EncodeTiff(dir_ / "w.tif", {first, second}, row.compression, row.rowsPerStrip)));
     ExpectSameRgb(working_->Bitmap(), first);
   }
 }
@@ -125,7 +124,8 @@ TEST_F(ShippedPlugins, TiffStoredBottomUpStaysUpright) {
   RgbPicture stored = picture;
   for (int y = 0; y < picture.height; ++y)
     std::copy_n(picture.Pixel(0, picture.height - 1 - y), 3 * picture.width, stored.Pixel(0, y));
-  working_->LoadFromFile(Write("up.tiff", EncodeTiff(dir_ / "w.tif", {stored}, COMPRESSION_NONE, 8, ORIENTATION_BOTLEFT)));
+  working_->LoadFromFile(
+      Write("up.tiff", EncodeTiff(dir_ / "w.tif", {stored}, COMPRESSION_NONE, 8, ORIENTATION_BOTLEFT)));
   ExpectSameRgb(working_->Bitmap(), picture);
 }
 
@@ -146,7 +146,8 @@ TEST_F(ShippedPlugins, AnimatedWebpGivesItsFirstFrame) {
   const RgbPicture first = Gradient(12, 9), second = Gradient(12, 9, 250);
   auto rgba = [](const RgbPicture& p) {
     std::vector<std::uint8_t> out;
-    for (std::size_t i = 0; i < p.rgb.size(); i += 3) out.insert(out.end(), {p.rgb[i], p.rgb[i + 1], p.rgb[i + 2], 255});
+    for (std::size_t i = 0; i < p.rgb.size(); i += 3)
+      out.insert(out.end(), {p.rgb[i], p.rgb[i + 1], p.rgb[i + 2], 255});
     return out;
   };
   std::vector<std::uint8_t> firstRgba = rgba(first);
@@ -237,11 +238,11 @@ TEST_F(ShippedPlugins, FormatsListThePluginExtensionsAfterTheBuiltIns) {
   working_.emplace(UserWorkingImageOptions());
   std::vector<std::string> lines;
   for (const TPictureFormat& f : working_->Formats()) lines.push_back(f.Extension + "\t" + f.Description);
-  ASSERT_GT(lines.size(), 10u);
+  ASSERT_GT(lines.size(), 8u);
   // The Susie folder's multi-format plug-in first: jpeg, jpg, pg and ag are
   // formats of the program's own or pieces of them; png is not.  The archive
   // plug-in is not accepted at all.
-  EXPECT_EQ(std::vector<std::string>(lines.begin() + 10, lines.end()),
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 8, lines.end()),
             (std::vector<std::string>{"png\tPNG test", "tif\tTwo test", "gif\tTwo test", "gif\tGIF", "tiff\tTIFF",
                                       "tif\tTIFF", "webp\tWebP"}));
   ASSERT_NE(working_->PluginHost(), nullptr);
@@ -290,7 +291,8 @@ TEST_F(ShippedPlugins, BatchListsFormats) {
   std::ostringstream out, err;
   ASSERT_EQ(RunBatch({"--formats"}, out, err), kBatchOk);
   const std::string text = out.str();
-  EXPECT_TRUE(text.starts_with("wmf\tメタファイル\n")) << text;
+  EXPECT_TRUE(text.starts_with("ico\tアイコン\nbmp\tビットマップ\n")) << text;
+  EXPECT_EQ(text.find("wmf"), std::string::npos) << "no reader takes metafiles";
   EXPECT_TRUE(text.ends_with("png\tPNG Format\ngif\tGIF\ntiff\tTIFF\ntif\tTIFF\nwebp\tWebP\n")) << text;
 }
 

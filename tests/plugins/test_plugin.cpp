@@ -53,7 +53,8 @@ int Decode(const unsigned char* d, std::intptr_t len, void** info, void** bits, 
   const std::size_t rowBytes = koyomaru::AlignedRowBytes(h.width, h.bits);
   const std::size_t pixels = rowBytes * static_cast<std::size_t>(h.height);
   if (static_cast<std::size_t>(len) < kHeader + colours * 4 + pixels) return SPI_BROKEN_DATA;
-  auto* header = static_cast<KoyomaruSpiBitmapInfoHeader*>(std::calloc(1, sizeof(KoyomaruSpiBitmapInfoHeader) + colours * 4));
+  auto* header =
+      static_cast<KoyomaruSpiBitmapInfoHeader*>(std::calloc(1, sizeof(KoyomaruSpiBitmapInfoHeader) + colours * 4));
   auto* rows = static_cast<unsigned char*>(std::malloc(pixels));
   if (!header || !rows) {
     std::free(header);
@@ -102,8 +103,8 @@ int GetPictureInfo(const char* buf, std::intptr_t len, unsigned int, KoyomaruSpi
   return SPI_SUCCESS;
 }
 
-int GetPicture(const char* buf, std::intptr_t len, unsigned int, void** info, void** bits,
-               KoyomaruSpiProgress progress, std::intptr_t user) {
+int GetPicture(const char* buf, std::intptr_t len, unsigned int, void** info, void** bits, KoyomaruSpiProgress progress,
+               std::intptr_t user) {
   ++g_calls;
   return Decode(reinterpret_cast<const unsigned char*>(buf), len, info, bits, progress, user);
 }

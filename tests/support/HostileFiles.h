@@ -4,9 +4,11 @@
 // end.  Shared by the tests, the fuzz seeds and the benchmark.
 
 // jpeglib.h needs size_t and FILE declared first.
+// clang-format off
 #include <cstddef>
 #include <cstdio>
 #include <jpeglib.h>
+// clang-format on
 
 #include <cstdint>
 #include <cstdlib>
@@ -126,7 +128,8 @@ inline Bytes RepeatLastScan(const Bytes& jpeg, int times) {
   const std::size_t eoi = jpeg.size() - 2;
   Bytes out(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(eoi));
   for (int t = 0; t < times; ++t)
-    out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(sos), jpeg.begin() + static_cast<std::ptrdiff_t>(eoi));
+    out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(sos),
+               jpeg.begin() + static_cast<std::ptrdiff_t>(eoi));
   out.insert(out.end(), {0xFF, 0xD9});
   return out;
 }
@@ -137,6 +140,24 @@ inline Bytes NoiseJpeg(int width, int height, J_COLOR_SPACE space, int component
   std::uint32_t state = 12345;
   return LibjpegEncode(
       width, height, space, components, [](jpeg_compress_struct& cinfo) { jpeg_set_quality(&cinfo, 100, TRUE); },
+      [&state](int, std::vector<JSAMPLE>& row) {
+        for (JSAMPLE& v : row) {
+          state = state * 1103515245u + 12345u;
+          v = static_cast<JSAMPLE>(state >> 24);
+        }
+      });
+}
+
+// Noise coded arithmetically, in one scan or progressively; noise so that
+// the data run to their very end.
+inline Bytes ArithmeticJpeg(int width, int height, bool progressive) {
+  std::uint32_t state = 54321;
+  return LibjpegEncode(
+      width, height, JCS_RGB, 3,
+      [progressive](jpeg_compress_struct& cinfo) {
+        cinfo.arith_code = TRUE;
+        if (progressive) jpeg_simple_progression(&cinfo);
+      },
       [&state](int, std::vector<JSAMPLE>& row) {
         for (JSAMPLE& v : row) {
           state = state * 1103515245u + 12345u;
@@ -157,8 +178,8 @@ inline std::size_t ScanDataStart(const Bytes& jpeg) {
 // only the orientation tag (1 to 8), little-endian.
 inline Bytes WithExifOrientation(const Bytes& jpeg, int orientation) {
   const auto o = static_cast<std::uint8_t>(orientation);
-  const Bytes exif = {0xFF, 0xE1, 0, 34, 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0,
-                      0x12, 0x01, 3, 0, 1, 0, 0, 0, o, 0, 0, 0, 0, 0, 0, 0};
+  const Bytes exif = {0xFF, 0xE1, 0,    34,   'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0,
+                      1,    0,    0x12, 0x01, 3,   0,   1,   0,   0, 0, o,   0,   0,  0, 0, 0, 0, 0};
   Bytes out(jpeg.begin(), jpeg.begin() + 2);
   out.insert(out.end(), exif.begin(), exif.end());
   out.insert(out.end(), jpeg.begin() + 2, jpeg.end());

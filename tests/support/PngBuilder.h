@@ -25,11 +25,12 @@ class PngBuilder {
     const std::size_t start = bytes_.size();
     bytes_.insert(bytes_.end(), type.begin(), type.end());
     bytes_.insert(bytes_.end(), data.begin(), data.end());
-    PutU32(bytes_, static_cast<std::uint32_t>(crc32(0, bytes_.data() + start, static_cast<uInt>(bytes_.size() - start))));
+    PutU32(bytes_,
+           static_cast<std::uint32_t>(crc32(0, bytes_.data() + start, static_cast<uInt>(bytes_.size() - start))));
     return *this;
   }
-  PngBuilder& Header(std::uint32_t w, std::uint32_t h, int depth, int colorType, int interlace = 0,
-                     int compression = 0, int filter = 0) {
+  PngBuilder& Header(std::uint32_t w, std::uint32_t h, int depth, int colorType, int interlace = 0, int compression = 0,
+                     int filter = 0) {
     Bytes d;
     PutU32(d, w);
     PutU32(d, h);
@@ -38,9 +39,7 @@ class PngBuilder {
   }
   // Compressed `raw` (rows with their filter bytes), cut into IDAT chunks of
   // `piece` bytes.
-  PngBuilder& Image(const Bytes& raw, std::size_t piece = 1 << 20) {
-    return ImageData(Compress(raw), piece);
-  }
+  PngBuilder& Image(const Bytes& raw, std::size_t piece = 1 << 20) { return ImageData(Compress(raw), piece); }
   PngBuilder& ImageData(const Bytes& compressed, std::size_t piece = 1 << 20) {
     for (std::size_t i = 0; i < compressed.size(); i += piece)
       Chunk("IDAT", Bytes(compressed.begin() + static_cast<std::ptrdiff_t>(i),

@@ -80,7 +80,8 @@ inline std::vector<std::uint8_t> EncodeGif(int screenW, int screenH, const std::
 
 // A TIFF of 8-bit RGB pages written to `path`.
 inline std::vector<std::uint8_t> EncodeTiff(const std::filesystem::path& path, const std::vector<RgbPicture>& pages,
-                                            std::uint16_t compression = COMPRESSION_NONE, std::uint32_t rowsPerStrip = 4,
+                                            std::uint16_t compression = COMPRESSION_NONE,
+                                            std::uint32_t rowsPerStrip = 4,
                                             std::uint16_t orientation = ORIENTATION_TOPLEFT) {
   TIFF* tif = TIFFOpen(path.c_str(), "w");
   if (!tif) throw std::runtime_error("TIFFOpen failed");

@@ -40,16 +40,18 @@ class ScratchFolder : public ::testing::Test {
   }
   void TearDown() override {
     fs::current_path(oldCwd_);
-    if (oldConfig_) ::setenv("XDG_CONFIG_HOME", oldConfig_->c_str(), 1);
-    else ::unsetenv("XDG_CONFIG_HOME");
+    if (oldConfig_)
+      ::setenv("XDG_CONFIG_HOME", oldConfig_->c_str(), 1);
+    else
+      ::unsetenv("XDG_CONFIG_HOME");
     fs::remove_all(dir_);
   }
 
   // Writes the registry file with the plug-in folder value.
   void SetSusieFolder(const fs::path& folder, const std::string& section = "Software\\Quilmora\\Susie\\Plug-in") {
     fs::create_directories(dir_ / "config" / "koyomaru");
-    std::ofstream(dir_ / "config" / "koyomaru" / "registry.ini") << "[Other]\nPath=/nowhere\n\n[" << section
-                                                                  << "]\nPath=" << folder.string() << "\n";
+    std::ofstream(dir_ / "config" / "koyomaru" / "registry.ini")
+        << "[Other]\nPath=/nowhere\n\n[" << section << "]\nPath=" << folder.string() << "\n";
   }
   fs::path Folder(const std::string& name) {
     fs::create_directories(dir_ / name);
@@ -77,19 +79,29 @@ struct TstPicture {
   int width = 4, height = 3, bits = 24;
   bool lieAboutHeight = false;
   bool throws = false;  // the plug-in throws a C++ exception at it
-  static std::uint8_t Value(int x, int y, int channel) { return static_cast<std::uint8_t>(x * 40 + y * 7 + channel * 90); }
+  static std::uint8_t Value(int x, int y, int channel) {
+    return static_cast<std::uint8_t>(x * 40 + y * 7 + channel * 90);
+  }
   static std::uint8_t Index(int x, int y) { return static_cast<std::uint8_t>((x + 3 * y) % 16); }
   static std::array<std::uint8_t, 4> Colour(int i) {
-    return {static_cast<std::uint8_t>(i * 16), static_cast<std::uint8_t>(255 - i * 9), static_cast<std::uint8_t>(i * 5), 0};
+    return {static_cast<std::uint8_t>(i * 16), static_cast<std::uint8_t>(255 - i * 9), static_cast<std::uint8_t>(i * 5),
+            0};
   }
 
   std::vector<std::uint8_t> Bytes() const {
-    std::vector<std::uint8_t> b = {'K', 'T', 'S', 'T', static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(width >> 8),
-                                   static_cast<std::uint8_t>(height), static_cast<std::uint8_t>(height >> 8),
+    std::vector<std::uint8_t> b = {'K',
+                                   'T',
+                                   'S',
+                                   'T',
+                                   static_cast<std::uint8_t>(width),
+                                   static_cast<std::uint8_t>(width >> 8),
+                                   static_cast<std::uint8_t>(height),
+                                   static_cast<std::uint8_t>(height >> 8),
                                    static_cast<std::uint8_t>(bits),
                                    static_cast<std::uint8_t>((lieAboutHeight ? 1 : 0) | (throws ? 2 : 0))};
     if (bits == 4)
-      for (int i = 0; i < 16; ++i) for (std::uint8_t c : Colour(i)) b.push_back(c);
+      for (int i = 0; i < 16; ++i)
+        for (std::uint8_t c : Colour(i)) b.push_back(c);
     const std::size_t rowBytes = ((static_cast<std::size_t>(width) * bits + 31) / 32) * 4;
     for (int y = height - 1; y >= 0; --y) {
       std::vector<std::uint8_t> row(rowBytes, 0);

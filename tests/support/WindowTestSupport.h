@@ -76,8 +76,7 @@ inline void WhenModal(std::function<void(QWidget*)> answer) {
 }
 
 // Presses `button` in the next message box and keeps its text in `text`.
-inline void AnswerMessageBox(QMessageBox::StandardButton button, QString* text = nullptr,
-                             QString* title = nullptr) {
+inline void AnswerMessageBox(QMessageBox::StandardButton button, QString* text = nullptr, QString* title = nullptr) {
   WhenModal([button, text, title](QWidget* modal) {
     auto* box = qobject_cast<QMessageBox*>(modal);
     if (!box) return;
