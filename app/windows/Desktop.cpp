@@ -48,7 +48,7 @@ void CloseOnTerminate(TForm1& form, QObject* owner) {
   QObject::connect(notifier, &QSocketNotifier::activated, &form, [&form] {
     char byte = 0;
     [[maybe_unused]] auto read = ::read(signalPipe[0], &byte, 1);
-    form.close();
+    form.CloseAtLogout();
   });
   struct sigaction action = {};
   action.sa_handler = OnTerminate;
