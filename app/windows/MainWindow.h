@@ -180,7 +180,7 @@ class TForm1 : public QMainWindow {
   std::unique_ptr<TfrmCanvas> preview_;
   // The save dialog's proposal, set by setDocumentName.
   QString proposedSaveName_;
-  int proposedSaveType_ = 1;
+  int proposedSaveType_ = 1;  // the save dialog's type: BMP
   // The picture file last opened, never proposed as a save's target.
   QString sourcePicture_;
   // The JPEG dialog's quality setting chosen last (JpegSave/Quality).
