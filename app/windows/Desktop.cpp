@@ -41,7 +41,8 @@ void OnTerminate(int) {
   [[maybe_unused]] auto written = ::write(signalPipe[1], &byte, 1);
 }
 
-// SIGTERM closes the main window from the message loop.
+// SIGTERM closes the main window from the message loop, as at a logout:
+// nobody is asked about an unsaved drawing.
 void CloseOnTerminate(TForm1& form, QObject* owner) {
   if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
   auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, owner);
