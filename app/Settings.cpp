@@ -19,6 +19,7 @@ constexpr const char* kCalendar = "Calendar";
 constexpr const char* kKyureki = "Kyureki";
 constexpr const char* kMemo = "Memo";
 constexpr const char* kPreview = "Preview";
+constexpr const char* kJpegSave = "JpegSave";
 
 constexpr const char* kDateError = "日付に変換できない値が渡されました";
 
@@ -71,6 +72,8 @@ const std::vector<TSettingRow>& Rows() {
       {kMemo, "Italic", Type::Bool, &S::MemoItalic, true, 0, 0, "memoShadowItalic"},
       {kMemo, "ShadowColor", Type::Color, &S::MemoShadowColor, 0, 0, 0, "memoShadowColor"},
       {kPreview, "AutoDraw", Type::Bool, &S::AutoDraw, true, 0, 0, "autoDraw"},
+      // 9 is quality 90, the batch mode's.
+      {kJpegSave, "Quality", Type::Position, &S::JpegQuality, 9, 0, kJpegQualityMax},
   };
   return rows;
 }

@@ -44,6 +44,8 @@ constexpr int kOffsetMax = 100;  // shadow offsets: -100..100
 // The picture positions are kept as read, within 0..32767 (they are stored
 // as 16-bit values); the window limits them to the picture's size.
 constexpr int kPositionMax = 32767;
+// The JPEG dialog's quality setting: 0..10, ten times it is the quality.
+constexpr int kJpegQualityMax = 10;
 
 using TKyureki = std::array<std::uint8_t, 31>;  // days 1..31, each 0..5
 
@@ -106,6 +108,9 @@ struct TSettings {
   TColor MemoShadowColor = 0;
   // [Preview]: a change of a setting redraws the drawing shown.
   bool AutoDraw = false;
+  // [JpegSave]: the JPEG dialog's quality setting (0..10, the writer gets
+  // ten times it), as chosen last; no control of the main window holds it.
+  int JpegQuality = 0;
 
   // The settings of a first start on `today`.
   static TSettings Defaults(std::chrono::year_month_day today);

@@ -44,14 +44,15 @@ void OnTerminate(int) {
   [[maybe_unused]] auto written = ::write(signalPipe[1], &byte, 1);
 }
 
-// SIGTERM closes the main window from the message loop.
+// SIGTERM closes the main window from the message loop, as at a logout:
+// nobody is asked about an unsaved drawing.
 void CloseOnTerminate(TForm1& form, QObject* owner) {
   if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
   auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, owner);
   QObject::connect(notifier, &QSocketNotifier::activated, &form, [&form] {
     char byte = 0;
     [[maybe_unused]] auto read = ::read(signalPipe[0], &byte, 1);
-    form.close();
+    form.CloseAtLogout();
   });
   struct sigaction action = {};
   action.sa_handler = OnTerminate;

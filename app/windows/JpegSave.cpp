@@ -30,11 +30,9 @@ const std::array<QualityLevel, 4> kLevels = {{
     {"最高画質(低圧縮率)", 100, 70, 100},
 }};
 
-constexpr int kStartQuality = 30;
-
 }  // namespace
 
-TdlgJpeg::TdlgJpeg(QWidget* parent) : QDialog(parent) {
+TdlgJpeg::TdlgJpeg(QWidget* parent, int startSetting) : QDialog(parent), startQuality_(startSetting * 10) {
   setObjectName(QStringLiteral("jpegOptions"));
   setWindowTitle(QStringLiteral("JPEG形式で保存"));
   auto* group = new QGroupBox(QStringLiteral("画像ｵﾌﾟｼｮﾝ"), this);
@@ -88,7 +86,9 @@ void TdlgJpeg::QualityChange(int quality) {
 }
 
 void TdlgJpeg::showEvent(QShowEvent* event) {
-  if (qualityLevels_->currentIndex() < 0) QualityChange(kStartQuality);
+  // Once only: a second show must not undo what the user chose.
+  if (!started_) QualityChange(startQuality_);
+  started_ = true;
   QDialog::showEvent(event);
 }
 

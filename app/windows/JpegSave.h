@@ -17,7 +17,8 @@ class TdlgJpeg : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TdlgJpeg(QWidget* parent = nullptr);
+  // Opens at `startSetting` (0..10; quality ten times it) and its level.
+  explicit TdlgJpeg(QWidget* parent = nullptr, int startSetting = 3);
 
   // The quality handed to the writer: the setting times ten.
   std::uint8_t Quality() const;
@@ -39,6 +40,8 @@ class TdlgJpeg : public QDialog {
   TDragEdit* qualityField_;
   QComboBox* qualityLevels_;
   QCheckBox* progressive_;
+  int startQuality_;
+  bool started_ = false;
 };
 
 }  // namespace koyomaru

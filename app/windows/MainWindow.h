@@ -59,6 +59,11 @@ class TForm1 : public QMainWindow {
   TSettings CurrentSettings() const;
   void ApplySettings(const TSettings& settings);
 
+  // Closes as the session ends (SIGTERM at a logout): nobody is there to
+  // answer, so an unsaved drawing is not asked about; the settings are
+  // saved as at any closing.
+  void CloseAtLogout();
+
  signals:
   // The window closed with its settings saved: the program ends.
   void Closed();
@@ -107,6 +112,13 @@ class TForm1 : public QMainWindow {
   void dropPicture(const QString& fileName);
   void openRecentFile(const QString& fileName);
   void saveAs();
+  // Save As: name, then overwrite, then the JPEG quality; the drawing
+  // becomes the working image only once its file is written.  True when
+  // the file was written.
+  bool saveDrawing();
+  // Asks what becomes of a drawing not yet saved or copied; true when the
+  // window may close.
+  bool settleUnsavedDrawing();
   void paste();
   void copy();
   void about();
@@ -141,6 +153,8 @@ class TForm1 : public QMainWindow {
 
   void pictureChanged();
   void setDocumentName(const QString& name);
+  // The next save dialog's name and type follow `name`.
+  void proposeSaveAs(const QString& name);
   bool confirmOverwrite(const QString& name);
   void drawCalendar();
   void drawMemo();
@@ -181,6 +195,17 @@ class TForm1 : public QMainWindow {
   TDrawn lastDrawn_ = TDrawn::Nothing;
   // The save dialog's proposal, set by setDocumentName.
   QString proposedSaveName_;
+  int proposedSaveType_ = 1;  // the save dialog's type: BMP
+  // The picture file last opened, never proposed as a save's target.
+  QString sourcePicture_;
+  // The JPEG dialog's quality setting chosen last (JpegSave/Quality).
+  int jpegQuality_ = 0;
+  // The preview holds a drawing that was neither saved nor copied: Draw
+  // sets it; a written Save As, Copy, Clear and a new picture clear it.
+  // Renew keeps it, as the working image then differs from its file.
+  bool drawingUnsaved_ = false;
+  // Off only while closing at a logout.
+  bool askBeforeClosing_ = true;
   TAboutDialog aboutDialog_;
   // Restarted by each change of a setting, so that a burst of changes
   // redraws once.

@@ -15,6 +15,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 
 #include "app/Drawing.h"
@@ -39,6 +40,21 @@ namespace koyomaru {
 namespace {
 
 std::filesystem::path LocalPath(const QString& name) { return QFile::encodeName(name).toStdString(); }
+
+bool SameFile(const QString& a, const QString& b) {
+  const QFileInfo first(a), second(b);
+  if (first.exists() && second.exists()) return first.canonicalFilePath() == second.canonicalFilePath();
+  return first.absoluteFilePath() == second.absoluteFilePath();
+}
+
+// The extension a name without a type's own gets.
+QString ForcedExtension(int type) {
+  switch (type) {
+    case TSavePictureDialog::kJpeg: return QStringLiteral(".jpeg");
+    case TSavePictureDialog::kPng: return QStringLiteral(".png");
+    default: return QStringLiteral(".bmp");
+  }
+}
 
 }  // namespace
 
@@ -102,6 +118,7 @@ void TForm1::readPicture(const QString& fileName) {
   image_.OnProgress = preview_->ProgressHandler();
   image_.LoadFromFile(path);
   recentFiles_->AddHistory(fileName);
+  sourcePicture_ = fileName;
   setDocumentName(fileName);
 }
 
@@ -117,12 +134,26 @@ void TForm1::openRecentFile(const QString& fileName) { readPicture(fileName); }
 
 void TForm1::setDocumentName(const QString& name) {
   preview_->SetDocumentTitle(QFileInfo(name).fileName());
-  proposedSaveName_ = WithExtension(name, QStringLiteral(".bmp"));
+  proposeSaveAs(name);
+}
+
+// The picture's own type (BMP for a type that cannot be written), under a
+// name beside the picture that is never the picture itself: saving over a
+// photo by a mere Enter would lose it.
+void TForm1::proposeSaveAs(const QString& name) {
+  const int type = TSavePictureDialog::TypeOfName(name);
+  proposedSaveType_ = type ? type : int(TSavePictureDialog::kBmp);
+  proposedSaveName_ = type ? name : WithExtension(name, ForcedExtension(proposedSaveType_));
+  if (!sourcePicture_.isEmpty() && SameFile(proposedSaveName_, sourcePicture_)) {
+    const QString extension = proposedSaveName_.mid(WithExtension(proposedSaveName_, QString()).size());
+    proposedSaveName_ = WithExtension(proposedSaveName_, QStringLiteral("-koyomaru") + extension);
+  }
 }
 
 void TForm1::pictureChanged() {
   // Before the fields' new limits report their changes.
   stopLiveDrawing();
+  drawingUnsaved_ = false;
   const int w = image_.Width(), h = image_.Height();
   calendarLeft_->setMaximum(w);
   memoLeft_->setMaximum(w);
@@ -196,6 +227,7 @@ void TForm1::drawCalendar() {
   const TDrawnBox box = DrawCalendar(canvas, s, s.MonthToDraw(LocalToday()) / 1, holidays_, schedules_);
   preview_->ShowDrawing(std::move(drawing), box);
   lastDrawn_ = TDrawn::Calendar;
+  drawingUnsaved_ = true;
   emit drawn();
 }
 
@@ -223,11 +255,13 @@ void TForm1::showMemoDrawing(const QString& text) {
   const TDrawnBox box = DrawMemo(canvas, CurrentSettings(), text.toStdString());
   preview_->ShowDrawing(std::move(drawing), box);
   lastDrawn_ = TDrawn::Memo;
+  drawingUnsaved_ = true;
   emit drawn();
 }
 
 void TForm1::clearDrawing() {
   stopLiveDrawing();
+  drawingUnsaved_ = false;
   preview_->ShowWorkingImage(image_.Bitmap());
   lastDrawn_ = TDrawn::Nothing;
 }
@@ -292,41 +326,68 @@ bool TForm1::confirmOverwrite(const QString& name) {
   return AlertBox(this, text, TAlertKind::Warning, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
-void TForm1::saveAs() {
+void TForm1::saveAs() { saveDrawing(); }
+
+bool TForm1::saveDrawing() {
   if (image_.Empty()) {
     AlertBox(this, QStringLiteral("画像がありません"), TAlertKind::Warning);
-    return;
+    return false;
   }
-  TSavePictureDialog dialog(this, proposedSaveName_);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  TSavePictureDialog dialog(this, proposedSaveName_, proposedSaveType_);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   QString name = dialog.selectedFiles().first();
-  const QString given = LowerExtensionOf(name);
-  renew();
-  if (dialog.FilterIndex() == TSavePictureDialog::kJpeg) {
-    if (given != QLatin1String(".jpg") && given != QLatin1String(".jpeg"))
-      name = WithExtension(name, QStringLiteral(".jpeg"));
-    TdlgJpeg options(this);
-    if (ShowCentered(options, this) == QDialog::Accepted && confirmOverwrite(name))
-      image_.SaveToJpegFile(LocalPath(name), options.Quality(), options.Progressive());
-  } else if (dialog.FilterIndex() == TSavePictureDialog::kPng) {
-    if (given != QLatin1String(".png")) name = WithExtension(name, QStringLiteral(".png"));
-    // The batch mode's writer, so a saved PNG and a rendered one agree.
-    if (confirmOverwrite(name)) TPngGraphic().SaveToFile(image_.Bitmap(), LocalPath(name));
+  // A typed extension that names a type chooses it, whatever the list
+  // shows: wallpaper.jpg is a JPEG even with the BMP type left chosen.
+  int type = TSavePictureDialog::TypeOfName(name);
+  if (!type) {
+    type = dialog.FilterIndex();
+    name = WithExtension(name, ForcedExtension(type));
+  }
+  // A cancel from here on still starts the next Save As where this one was.
+  if (!confirmOverwrite(name)) {
+    proposeSaveAs(name);
+    return false;
+  }
+  const TBitmap& drawing = preview_->Picture();
+  if (type == TSavePictureDialog::kJpeg) {
+    TdlgJpeg options(this, jpegQuality_);
+    if (ShowCentered(options, this) != QDialog::Accepted) {
+      proposeSaveAs(name);
+      return false;
+    }
+    // Typed settings above 10 give qualities the writer takes as 100.
+    jpegQuality_ = std::clamp(options.QualitySetting(), 0, kJpegQualityMax);
+    // The working image takes the decoded file only once it is written.
+    TEffectBitmap written(kWithoutPluginHost);
+    written.Bitmap() = drawing;
+    written.SaveToJpegFile(LocalPath(name), options.Quality(), options.Progressive());
+    image_.Bitmap() = std::move(written.Bitmap());
+    pictureChanged();
   } else {
-    if (given != QLatin1String(".bmp")) name = WithExtension(name, QStringLiteral(".bmp"));
-    if (confirmOverwrite(name)) image_.SaveToFile(LocalPath(name));
+    if (type == TSavePictureDialog::kPng)
+      // The batch mode's writer, so a saved PNG and a rendered one agree.
+      TPngGraphic().SaveToFile(drawing, LocalPath(name));
+    else
+      drawing.SaveToFile(LocalPath(name));
+    renew();
   }
   setDocumentName(name);
+  drawingUnsaved_ = false;
+  return true;
 }
 
 void TForm1::paste() {
-  if (image_.PasteFromClipboard(*clipboard_)) setDocumentName(QStringLiteral("クリップボード"));
+  if (image_.PasteFromClipboard(*clipboard_)) {
+    sourcePicture_.clear();
+    setDocumentName(QStringLiteral("クリップボード"));
+  }
   updateActions();
 }
 
 void TForm1::copy() {
   if (preview_->Picture().Empty()) return;
   clipboard_->SetBitmap(preview_->Picture());
+  drawingUnsaved_ = false;
   updateActions();
 }
 
@@ -340,7 +401,39 @@ void TForm1::zoomIn() { preview_->ZoomIn(); }
 
 void TForm1::zoomOut() { preview_->ZoomOut(); }
 
+void TForm1::CloseAtLogout() {
+  askBeforeClosing_ = false;
+  close();
+  askBeforeClosing_ = true;
+}
+
+bool TForm1::settleUnsavedDrawing() {
+  if (!drawingUnsaved_) return true;
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Koyomaru"), QStringLiteral("描画した画像を保存しますか?"),
+                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+  box.setObjectName(QStringLiteral("unsavedDrawingQuestion"));
+  box.button(QMessageBox::Save)->setText(QStringLiteral("保存"));
+  box.button(QMessageBox::Discard)->setText(QStringLiteral("破棄"));
+  box.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
+  box.setDefaultButton(QMessageBox::Save);
+  box.setEscapeButton(QMessageBox::Cancel);
+  switch (box.exec()) {
+    case QMessageBox::Save: {
+      // A Save As given up or failed keeps the window open with the drawing.
+      bool saved = false;
+      guarded([&] { saved = saveDrawing(); });
+      return saved;
+    }
+    case QMessageBox::Discard: return true;
+    default: return false;
+  }
+}
+
 void TForm1::closeEvent(QCloseEvent* event) {
+  if (askBeforeClosing_ && !settleUnsavedDrawing()) {
+    event->ignore();
+    return;
+  }
   if (!writeSettings()) {
     event->ignore();
     return;

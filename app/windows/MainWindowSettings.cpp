@@ -124,6 +124,7 @@ void TForm1::ApplySettings(const TSettings& s) {
   calendarFont_ = s.CalendarFont;
   memoFont_ = s.MemoFont;
   kyureki_ = s.Kyureki;
+  jpegQuality_ = s.JpegQuality;
   updateActions();
   showChosenMonth(false);
 }
@@ -139,6 +140,7 @@ TSettings TForm1::CurrentSettings() const {
   s.CalendarFont = calendarFont_;
   s.MemoFont = memoFont_;
   s.Kyureki = kyureki_;
+  s.JpegQuality = jpegQuality_;
   return s;
 }
 

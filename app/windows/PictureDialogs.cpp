@@ -44,7 +44,8 @@ QString LowerExtensionOf(const QString& name) {
 const QString TSavePictureDialog::kFilter =
     QStringLiteral("ﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)|*.bmp|JPEG Image File (*.jpg; *.jpeg)|*.jpg; *.jpeg|PNG Image File (*.png)|*.png");
 
-TSavePictureDialog::TSavePictureDialog(QWidget* parent, const QString& proposedName) : QFileDialog(parent) {
+TSavePictureDialog::TSavePictureDialog(QWidget* parent, const QString& proposedName, int proposedType)
+    : QFileDialog(parent) {
   setObjectName(QStringLiteral("SavePictureDialog1"));
   setWindowTitle(QStringLiteral("名前を付けて保存"));
   setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
@@ -54,8 +55,9 @@ TSavePictureDialog::TSavePictureDialog(QWidget* parent, const QString& proposedN
   QStringList filters;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) filters << parts[i];
   setNameFilters(filters);
-  selectNameFilter(filters.value(kBmp - 1));
-  ShowFilesOfType(kBmp);
+  if (proposedType < kBmp || proposedType > kPng) proposedType = kBmp;
+  selectNameFilter(filters.value(proposedType - 1));
+  ShowFilesOfType(proposedType);
   if (!proposedName.isEmpty()) selectFile(proposedName);
   connect(this, &QFileDialog::filterSelected, this, [this](const QString& filter) {
     const int index = static_cast<int>(nameFilters().indexOf(filter)) + 1;
@@ -88,6 +90,14 @@ QString TSavePictureDialog::ExtensionOfType(int filterIndex) {
   const QStringList lines = kFilter.split(QLatin1Char('|'));
   const QString patterns = lines.value(2 * filterIndex - 1) + QLatin1Char(';');
   return patterns.mid(1, patterns.indexOf(QLatin1Char(';')) - 1);
+}
+
+int TSavePictureDialog::TypeOfName(const QString& name) {
+  const QString extension = LowerExtensionOf(name);
+  if (extension == QLatin1String(".bmp")) return kBmp;
+  if (extension == QLatin1String(".jpg") || extension == QLatin1String(".jpeg")) return kJpeg;
+  if (extension == QLatin1String(".png")) return kPng;
+  return 0;
 }
 
 void TSavePictureDialog::SavePictureDialog1TypeChange(int filterIndex) {

@@ -26,7 +26,8 @@ class TSavePictureDialog : public QFileDialog {
   static const QString kFilter;
   enum { kBmp = 1, kJpeg = 2, kPng = 3 };
 
-  TSavePictureDialog(QWidget* parent, const QString& proposedName);
+  // Opens on `proposedName` with the type `proposedType` chosen.
+  TSavePictureDialog(QWidget* parent, const QString& proposedName, int proposedType = kBmp);
 
   // The chosen file type, 1 to 3.
   int FilterIndex() const;
@@ -38,6 +39,9 @@ class TSavePictureDialog : public QFileDialog {
 
   // The extension the filter names for a type.
   static QString ExtensionOfType(int filterIndex);
+  // The type whose extension `name` has (.bmp, .jpg, .jpeg, .png in any
+  // case), 0 when it names none.
+  static int TypeOfName(const QString& name);
 
  private:
   void ShowFilesOfType(int filterIndex);

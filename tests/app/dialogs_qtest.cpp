@@ -39,6 +39,29 @@ class DialogsTest : public QObject {
     QVERIFY(!dialog.Progressive());
   }
 
+  // The main window opens it at the setting chosen last; a second show
+  // keeps what the user chose meanwhile.
+  void jpegDialogOpensAtItsStartSetting_data() {
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("level");
+    QTest::newRow("9, as the batch mode") << 9 << 3;
+    QTest::newRow("5 high") << 5 << 2;
+    QTest::newRow("0 selects no level") << 0 << -1;
+  }
+  void jpegDialogOpensAtItsStartSetting() {
+    QFETCH(int, start);
+    QFETCH(int, level);
+    TdlgJpeg dialog(nullptr, start);
+    dialog.show();
+    QCOMPARE(QualityField(dialog)->text(), QString::number(start));
+    QCOMPARE(Levels(dialog)->currentIndex(), level);
+    QCOMPARE(int(dialog.Quality()), start * 10);
+    QualityField(dialog)->setText(QStringLiteral("2"));
+    dialog.hide();
+    dialog.show();
+    QCOMPARE(QualityField(dialog)->text(), QStringLiteral("2"));
+  }
+
   void jpegLevelSetsTheQuality_data() {
     QTest::addColumn<int>("level");
     QTest::addColumn<int>("setting");

@@ -325,6 +325,7 @@ class MainWindowInteractionTest : public QObject {
     if (!autoDraw) QCOMPARE(shown, first);
     Draw(form);
     QCOMPARE(shown == form.Preview().Picture(), autoDraw);
+    AnswerMessageBox(QMessageBox::Discard);  // the drawing is not wanted
     QVERIFY(form.close());
     TIniGT ini;
     ini.SetFileName(folder.Location().IniFile.string());

@@ -103,13 +103,14 @@ void AcceptJpegOptions(std::function<void()> next = {}) {
   });
 }
 
-// Answers every message box with OK while it lives and keeps their texts.
+// Answers every message box with OK while it lives and keeps their texts;
+// a question without OK is left to its own answer.
 class MessageBoxRecorder {
  public:
   MessageBoxRecorder() {
     QObject::connect(&timer_, &QTimer::timeout, [this] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box || !box->isVisible()) return;
+      if (!box || !box->isVisible() || !box->button(QMessageBox::Ok)) return;
       texts_ << box->text();
       box->button(QMessageBox::Ok)->click();
     });
@@ -539,14 +540,18 @@ class MainWindowTest : public QObject {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("written");
-    QTest::newRow("bmp type renames jpg") << "pic.jpg" << int(TSavePictureDialog::kBmp) << "pic.bmp";
+    // A typed extension that names a type chooses it over the type shown;
+    // any other gets the type's own extension.
+    QTest::newRow("bmp type, typed jpg") << "pic.jpg" << int(TSavePictureDialog::kBmp) << "pic.jpg";
     QTest::newRow("bmp type adds bmp") << "pic" << int(TSavePictureDialog::kBmp) << "pic.bmp";
+    QTest::newRow("bmp type renames txt") << "pic.txt" << int(TSavePictureDialog::kBmp) << "pic.bmp";
     QTest::newRow("jpeg type adds jpeg") << "pic" << int(TSavePictureDialog::kJpeg) << "pic.jpeg";
     QTest::newRow("jpeg type keeps JPG") << "pic.JPG" << int(TSavePictureDialog::kJpeg) << "pic.JPG";
-    QTest::newRow("jpeg type renames bmp") << "a.b.bmp" << int(TSavePictureDialog::kJpeg) << "a.b.jpeg";
+    QTest::newRow("jpeg type, typed bmp") << "a.b.bmp" << int(TSavePictureDialog::kJpeg) << "a.b.bmp";
     QTest::newRow("png type adds png") << "pic" << int(TSavePictureDialog::kPng) << "pic.png";
     QTest::newRow("png type keeps PNG") << "pic.PNG" << int(TSavePictureDialog::kPng) << "pic.PNG";
-    QTest::newRow("png type renames jpeg") << "pic.jpeg" << int(TSavePictureDialog::kPng) << "pic.png";
+    QTest::newRow("png type, typed jpeg") << "pic.jpeg" << int(TSavePictureDialog::kPng) << "pic.jpeg";
+    QTest::newRow("jpeg type, typed PNG") << "pic.PNG" << int(TSavePictureDialog::kJpeg) << "pic.PNG";
   }
   void saveAsNamesTheFileByItsType() {
     QFETCH(QString, typed);
@@ -556,13 +561,20 @@ class MainWindowTest : public QObject {
     TForm1 form(folder.Location());
     form.LoadPicture(WriteGradientBmp(folder, "p.bmp", 40, 30));
     AnswerSaveDialog(folder.File(typed.toStdString()), type);
-    if (type == TSavePictureDialog::kJpeg) {
+    const int writtenType = TSavePictureDialog::TypeOfName(written);
+    if (writtenType == TSavePictureDialog::kJpeg) {
       // The save dialog's answer runs first; the options dialog comes next.
       QTimer::singleShot(50, [] { AcceptJpegOptions(); });
     }
     SaveAs(form);
     QVERIFY2(QFileInfo::exists(folder.File(written.toStdString())), qPrintable(written));
     QCOMPARE(form.Preview().windowTitle(), written + QStringLiteral(" - プレビュー"));
+    // The bytes are of the type the name says.
+    const std::string bytes = FileBytes(folder.File(written.toStdString()));
+    const char* magic = writtenType == TSavePictureDialog::kJpeg  ? "\xFF\xD8"
+                        : writtenType == TSavePictureDialog::kPng ? "\x89PNG"
+                                                                  : "BM";
+    QVERIFY2(bytes.starts_with(magic), qPrintable(written));
   }
 
   void overwriteAnsweredCancelWritesNothing() {
@@ -580,9 +592,9 @@ class MainWindowTest : public QObject {
     QVERIFY(text.startsWith(target));
     QVERIFY(text.contains(QStringLiteral("このファイルはすでに存在します。")));
     QCOMPARE(FileBytes(target), before);
-    QCOMPARE(form.Preview().windowTitle(), QStringLiteral("old.bmp - プレビュー"));
-    // Save As renewed the picture even though nothing was written.
-    QCOMPARE(form.WorkingImage().Bitmap(), form.Preview().Picture());
+    // Nothing saved: the caption, the picture and the drawing stay.
+    QCOMPARE(form.Preview().windowTitle(), QStringLiteral("p.bmp - プレビュー"));
+    QVERIFY(form.WorkingImage().Bitmap() != form.Preview().Picture());
   }
 
   void jpegSaveShowsTheDecodedResult() {
@@ -842,6 +854,7 @@ class MainWindowTest : public QObject {
       QVERIFY2(boxes.Texts().first().contains(QStringLiteral("alloc")), qPrintable(boxes.Texts().first()));
       QCOMPARE(form.WorkingImage().Bitmap(), background);
       QCOMPARE(form.Preview().Picture(), drawn);
+      AnswerMessageBox(QMessageBox::Discard);  // the drawing is not wanted
       QVERIFY(form.close());
     }
     QCOMPARE(ReadIni(folder).Left, 77);

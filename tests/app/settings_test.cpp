@@ -85,6 +85,7 @@ TSettings FirstStartSettings() {
   s.MemoItalic = true;
   s.MemoShadowColor = 0;
   s.AutoDraw = true;
+  s.JpegQuality = 9;
   return s;
 }
 
@@ -121,7 +122,8 @@ TEST_F(SettingsTest, FirstSaveWritesKeysInOrder) {
                 font("Font") + "ShowHoliday=1\r\nShowHolidayName=1\r\nShowName=1\r\nNationalHolidays=1\r\n" +
                 "[Kyureki]\r\n" + KyurekiKeys() + "[Memo]\r\nMemo.Count=0\r\nLeft=32\r\nTop=32\r\n" + font("Font") +
                 "Shadow=1\r\nOffsetLeft=1\r\nOffsetTop=1\r\nItalic=1\r\nShadowColor=0\r\n"
-                "[Preview]\r\nAutoDraw=1\r\n");
+                "[Preview]\r\nAutoDraw=1\r\n"
+                "[JpegSave]\r\nQuality=9\r\n");
 }
 
 TSettings EverythingChanged() {
@@ -168,6 +170,7 @@ TSettings EverythingChanged() {
   s.MemoOffsetTop = 9;
   s.MemoItalic = false;
   s.MemoShadowColor = 0x123456;
+  s.JpegQuality = 0;
   return s;
 }
 
@@ -350,7 +353,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ClampCase{"PositionBeyondSixteenBits", "Calendar", "Top", "40000", &TSettings::Top, 32767},
                       ClampCase{"PositionAboveHundredKept", "Calendar", "Left", "640", &TSettings::Left, 640},
                       ClampCase{"MemoLeftSurvives", "Memo", "Left", "40", &TSettings::MemoLeft, 40},
-                      ClampCase{"MemoTopSurvives", "Memo", "Top", "70", &TSettings::MemoTop, 70}),
+                      ClampCase{"MemoTopSurvives", "Memo", "Top", "70", &TSettings::MemoTop, 70},
+                      ClampCase{"JpegQualityAboveRange", "JpegSave", "Quality", "25", &TSettings::JpegQuality, 10},
+                      ClampCase{"JpegQualityBelowRange", "JpegSave", "Quality", "-1", &TSettings::JpegQuality, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Writing ----------------------------------------------------------------
