@@ -1,9 +1,7 @@
 // The main window on the offscreen platform: settings in and out, the
 // Draw, Save As, Paste and Copy commands, and the picture limits.
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -23,7 +21,6 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -37,30 +34,11 @@
 #include "app/windows/PreviewWindow.h"
 #include "components/IniGT.h"
 #include "engine/FileIO.h"
-#include "pictures/PixelMemory.h"
 #include "pictures/QtImage.h"
 #include "tests/support/WindowTestSupport.h"
 
 using namespace koyomaru;
 using namespace koyomaru::testing;
-
-namespace {
-
-// Set by a test: the next anonymous map of a picture's size fails, as it
-// does when memory runs short.
-std::atomic<bool> failNextPictureMap{false};
-
-}  // namespace
-
-// Every mmap of this program comes here first; the picture memory maps its
-// large blocks, so this is where a test makes one fail.
-extern "C" void* mmap(void* address, std::size_t length, int protection, int flags, int fd, off_t offset) noexcept {
-  if ((flags & MAP_ANONYMOUS) && length >= TPixelMemory::kMappedFrom && failNextPictureMap.exchange(false)) {
-    errno = ENOMEM;
-    return MAP_FAILED;
-  }
-  return reinterpret_cast<void*>(::syscall(SYS_mmap, address, length, protection, flags, fd, offset));
-}
 
 namespace {
 
@@ -102,26 +80,6 @@ void AcceptJpegOptions(std::function<void()> next = {}) {
     options->accept();
   });
 }
-
-// Answers every message box with OK while it lives and keeps their texts;
-// a question without OK is left to its own answer.
-class MessageBoxRecorder {
- public:
-  MessageBoxRecorder() {
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box || !box->isVisible() || !box->button(QMessageBox::Ok)) return;
-      texts_ << box->text();
-      box->button(QMessageBox::Ok)->click();
-    });
-    timer_.start(5);
-  }
-  const QStringList& Texts() const { return texts_; }
-
- private:
-  QTimer timer_;
-  QStringList texts_;
-};
 
 // Adds "month/day title" in the next list editor and presses OK.
 void AddInNextListEditor(int month, int day, const QString& title) {
@@ -831,33 +789,6 @@ class MainWindowTest : public QObject {
       for (const auto& entry : std::filesystem::directory_iterator(lists))
         QVERIFY2(!entry.path().filename().string().starts_with(".holiday.txt"), "temporary left behind");
     }
-  }
-
-  // With less memory than one more copy of the picture, Draw is given up
-  // with a message; nothing the window holds changes and the session's
-  // settings are still kept at closing.
-  void drawOutOfMemoryChangesNothing() {
-    ScratchFolder folder;
-    {
-      TForm1 form(folder.Location());
-      // Large enough that its pixels are mapped, not taken from the heap.
-      form.LoadPicture(WriteGradientBmp(folder, "large.bmp", 1200, 1200));
-      Draw(form);
-      const TBitmap background = form.WorkingImage().Bitmap();
-      const TBitmap drawn = form.Preview().Picture();
-      Control<QSpinBox>(form, "calendarLeft")->setValue(77);
-      MessageBoxRecorder boxes;
-      failNextPictureMap = true;
-      Draw(form);
-      QVERIFY(!failNextPictureMap);
-      QCOMPARE(boxes.Texts().size(), 1);
-      QVERIFY2(boxes.Texts().first().contains(QStringLiteral("alloc")), qPrintable(boxes.Texts().first()));
-      QCOMPARE(form.WorkingImage().Bitmap(), background);
-      QCOMPARE(form.Preview().Picture(), drawn);
-      AnswerMessageBox(QMessageBox::Discard);  // the drawing is not wanted
-      QVERIFY(form.close());
-    }
-    QCOMPARE(ReadIni(folder).Left, 77);
   }
 
   // A picture that is no readable file gets the reader's message, whether

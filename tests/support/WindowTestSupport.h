@@ -86,4 +86,24 @@ inline void AnswerMessageBox(QMessageBox::StandardButton button, QString* text =
   });
 }
 
+// Answers every message box with OK while it lives and keeps their texts;
+// a question without OK is left to its own answer.
+class MessageBoxRecorder {
+ public:
+  MessageBoxRecorder() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible() || !box->button(QMessageBox::Ok)) return;
+      texts_ << box->text();
+      box->button(QMessageBox::Ok)->click();
+    });
+    timer_.start(5);
+  }
+  const QStringList& Texts() const { return texts_; }
+
+ private:
+  QTimer timer_;
+  QStringList texts_;
+};
+
 }  // namespace koyomaru::testing
