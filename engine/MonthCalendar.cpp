@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kColumns = 7;
 constexpr int kWeeks = 6;
+constexpr int kLongestMonth = 31;
 constexpr int kMaxPointSize = 255;  // sizes are held in 8 bits
 constexpr std::string_view kCellWidthSample = "99";
 constexpr std::string_view kLineHeightSample = "|";
@@ -148,10 +149,19 @@ TCalendarMeasures MeasureCalendar(Canvas& canvas, int y, const TFont& font, cons
   canvas.SetFontSize(m.daySize);
   m.cellWidth = Pixels16(canvas.TextWidth(kCellWidthSample));
   m.dayHeight = Pixels16(canvas.TextHeight(kLineHeightSample));
+  int widest = 0;
+  for (int day = 1; day <= kLongestMonth; ++day)
+    widest = std::max(widest, Pixels16(canvas.TextWidth(NumberText(day, style.DayType))));
   canvas.SetFontSize(m.headingSize);
   m.headingHeight = Pixels16(canvas.TextHeight(kLineHeightSample));
   canvas.SetFontSize(m.weekdaySize);
   m.weekdayHeight = Pixels16(canvas.TextHeight(kLineHeightSample));
+  for (int c = 0; c < kColumns; ++c)
+    widest = std::max(widest, Pixels16(canvas.TextWidth(WeekdayText(c, style.WeekType))));
+  // Neighbouring texts are centred a pitch apart, so none wider than the
+  // pitch can reach into the next column's.  Only a wider one widens the
+  // cell, so that every layout without an overlap stays as it was.
+  if (widest > m.cellWidth + style.H_Space) m.cellWidth = widest - style.H_Space;
   canvas.SetFontSize(m.smallSize);
   m.smallHeight = Pixels16(canvas.TextHeight(kLineHeightSample));
 

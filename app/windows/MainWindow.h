@@ -10,6 +10,7 @@
 #include <exception>
 #include <memory>
 
+#include "app/Drawing.h"
 #include "app/Settings.h"
 #include "app/SettingsLocation.h"
 #include "app/SettingsStore.h"
@@ -112,6 +113,9 @@ class TForm1 : public QMainWindow {
   void renew();
   void drawAtPoint(QPoint point);
   void showBesidePreview(QPoint screenPoint);
+  // The calendar a quarter of the picture's width: font, gaps and shadow
+  // offsets scaled together.
+  void fitSizeToPicture();
   void chooseCalendarFont();
   void chooseMemoFont();
   void chooseColor(TColorPanel* panel);
@@ -133,6 +137,8 @@ class TForm1 : public QMainWindow {
   bool confirmOverwrite(const QString& name);
   void drawCalendar();
   void drawMemo();
+  // The status line tells when a drawing's texts reach past the picture.
+  void reportTextsOutside(const TTextBoxes& boxes, const TBitmap& picture);
   void showMemoDrawing(const QString& text);
   void addMemoToHistory(const QString& text);
   void movePositionsTo(QPoint point);
@@ -183,6 +189,7 @@ class TForm1 : public QMainWindow {
   QAction* drawAction_ = nullptr;
   QAction* clearAction_ = nullptr;
   QAction* renewAction_ = nullptr;
+  QAction* fitSizeAction_ = nullptr;
   QAction* recentFilesSeparator_ = nullptr;
   THistoryMenu* recentFiles_ = nullptr;
 
@@ -204,6 +211,8 @@ class TForm1 : public QMainWindow {
   QSpinBox* calendarTop_ = nullptr;
   QCheckBox* calendarShadow_ = nullptr;
   QWidget* calendarShadowGroup_ = nullptr;
+  QCheckBox* calendarBackdrop_ = nullptr;
+  QWidget* calendarBackdropGroup_ = nullptr;
   QPushButton* calendarFontButton_ = nullptr;
   QCheckBox* autoDraw_ = nullptr;
 
@@ -218,6 +227,8 @@ class TForm1 : public QMainWindow {
   QPushButton* memoFontButton_ = nullptr;
   QCheckBox* memoShadow_ = nullptr;
   QWidget* memoShadowGroup_ = nullptr;
+  QCheckBox* memoBackdrop_ = nullptr;
+  QWidget* memoBackdropGroup_ = nullptr;
 };
 
 inline constexpr const char* kDateErrorText = "日付に変換できない値が渡されました";

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <filesystem>
@@ -55,6 +56,7 @@ TForm1::TForm1(const TSettingsLocation& location, QWidget* parent)
   createActions();
   createMenus();
   createPages();
+  statusBar()->setObjectName(QStringLiteral("statusBar"));
   bindRanges();
   readSettings();
   holidays_ = readDayList(TDayListKind::Holiday);
@@ -82,9 +84,12 @@ void TForm1::updateActions() {
   pasteAction_->setEnabled(image_.CanPaste(*clipboard_));
   monthGroup_->setEnabled(otherMonth_->isChecked());
   rokuyoGroup_->setEnabled(rokuyo_->isChecked());
+  fitSizeAction_->setEnabled(picture);
   calendarShadowGroup_->setEnabled(calendarShadow_->isChecked());
+  calendarBackdropGroup_->setEnabled(calendarBackdrop_->isChecked());
   holidayGroup_->setEnabled(showHolidays_->isChecked());
   memoShadowGroup_->setEnabled(memoShadow_->isChecked());
+  memoBackdropGroup_->setEnabled(memoBackdrop_->isChecked());
 }
 
 void TForm1::LoadPicture(const QString& fileName) {
@@ -185,9 +190,17 @@ void TForm1::drawCalendar() {
   }
   TBitmap drawing = image_.Bitmap();
   TBitmapCanvas canvas(drawing);
-  DrawCalendar(canvas, s, s.MonthToDraw(LocalToday()) / 1, holidays_, schedules_);
+  const TTextBoxes boxes = DrawCalendar(canvas, s, s.MonthToDraw(LocalToday()) / 1, holidays_, schedules_);
+  reportTextsOutside(boxes, drawing);
   preview_->ShowDrawing(std::move(drawing));
   emit drawn();
+}
+
+void TForm1::reportTextsOutside(const TTextBoxes& boxes, const TBitmap& picture) {
+  if (TextsOutside(boxes, picture.Width(), picture.Height()) > 0)
+    statusBar()->showMessage(QString::fromUtf8(kTextsOutsideMessage));
+  else
+    statusBar()->clearMessage();
 }
 
 void TForm1::addMemoToHistory(const QString& text) {
@@ -211,7 +224,8 @@ void TForm1::drawMemo() {
 void TForm1::showMemoDrawing(const QString& text) {
   TBitmap drawing = image_.Bitmap();
   TBitmapCanvas canvas(drawing);
-  DrawMemo(canvas, CurrentSettings(), text.toStdString());
+  const TTextBoxes boxes = DrawMemo(canvas, CurrentSettings(), text.toStdString());
+  reportTextsOutside(boxes, drawing);
   preview_->ShowDrawing(std::move(drawing));
   emit drawn();
 }
@@ -302,6 +316,23 @@ void TForm1::closeEvent(QCloseEvent* event) {
   event->accept();
   preview_->hide();
   emit Closed();
+}
+
+void TForm1::fitSizeToPicture() {
+  if (image_.Empty()) return;
+  TBitmap probe;
+  probe.SetSize(1, 1, 24);  // text is measured, never drawn
+  TBitmapCanvas measure(probe);
+  const TSettings fitted = FitCalendarToPicture(CurrentSettings(), image_.Width(), measure);
+  calendarFont_ = fitted.CalendarFont;
+  const std::pair<const char*, int> fields[] = {{"columnGap", fitted.H_Space},
+                                                {"rowGap", fitted.V_Space},
+                                                {"calendarShadowX", fitted.OffsetLeft},
+                                                {"calendarShadowY", fitted.OffsetTop}};
+  for (const auto& [name, value] : fields) findChild<QSpinBox*>(QString::fromLatin1(name))->setValue(value);
+  // A drawing shown follows at once, drawn once rather than once per field.
+  liveDrawTimer_->stop();
+  redrawLive();
 }
 
 void TForm1::chooseCalendarFont() {

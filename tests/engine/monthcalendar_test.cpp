@@ -55,6 +55,7 @@ class FakeCanvas : public Canvas {
     EXPECT_EQ(brush, TBrushStyle::bsClear) << "text must be drawn with a clear brush";
     if (!text.empty()) drawn.push_back({x, y, std::string(text), font_.Size, font_.Color});
   }
+  void FillRoundRect(const TBox&, int, TColor, int) override { ADD_FAILURE() << "a calendar draws no backdrop"; }
 
   std::map<std::string, int> fixedWidths;
   std::vector<Drawn> drawn;
@@ -242,12 +243,48 @@ TEST(CalendarLayout, WeekdayRowCentredAndColoured) {
 
 TEST(CalendarLayout, WideTextCentringTruncatesTowardZero) {
   CalendarStyle style = TestStyle();
-  style.WeekType = 0;
-  const std::vector<Drawn> row = DrawnAt(Draw(2019y / May / 1d, style), 85);
-  // "Wednesday" is 45 wide in a cell of 20: (20 - 45) / 2 is -12, not -13.
+  Calendar c;
+  c.canvas.fixedWidths["Wed"] = 23;  // wider than its cell of 20, within the pitch of 24
+  DrawMonthCalendar(c.canvas, kX, kY, Font10(), 2019y / May / 1d, style, {}, {}, {});
+  const std::vector<Drawn> row = DrawnAt(c, 85);
+  // (20 - 23) / 2 is -1, not -2.
   ASSERT_EQ(row.size(), 7u);
-  EXPECT_EQ(row[3], (Drawn{100 + 72 - 12, 85, "Wednesday", 5, kWeek}));
+  EXPECT_EQ(row[3], (Drawn{100 + 72 - 1, 85, "Wed", 5, kWeek}));
 }
+
+// A weekday name or day numeral wider than the pitch widens the cells just
+// enough that the widest spans the pitch; the gaps stay as set.
+struct WideningCase {
+  const char* name;
+  int weekType, dayType;
+  std::uint8_t hSpace;
+  int cellWidth;
+};
+
+class CalendarWideningTest : public ::testing::TestWithParam<WideningCase> {};
+
+TEST_P(CalendarWideningTest, WidestTextSpansThePitch) {
+  const WideningCase& c = GetParam();
+  CalendarStyle style = TestStyle();
+  style.WeekType = c.weekType;
+  style.DayType = c.dayType;
+  style.H_Space = c.hSpace;
+  FakeCanvas canvas;
+  const TCalendarMeasures m = MeasureCalendar(canvas, kY, Font10(), style);
+  EXPECT_EQ(m.cellWidth, c.cellWidth);
+  EXPECT_EQ(m.calendarWidth, 7 * (c.cellWidth + c.hSpace));
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, CalendarWideningTest,
+                         ::testing::Values(
+                             // "Wednesday" is 45 at size 5: a pitch of 45.
+                             WideningCase{"LongWeekdayNames", 0, 0, 4, 41},
+                             // Exactly the pitch: nothing changes.
+                             WideningCase{"WeekdayNameAsWideAsThePitch", 0, 0, 25, 20},
+                             // The widest full-width Roman day numerals are four letters, 40 at size 10.
+                             WideningCase{"FullWidthRomanNumerals", 1, 6, 4, 36},
+                             WideningCase{"NarrowTextsKeepTheCell", 1, 0, 4, 20}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- the grid
 
