@@ -252,8 +252,9 @@ TEST(CalendarLayout, WideTextCentringTruncatesTowardZero) {
   EXPECT_EQ(row[3], (Drawn{100 + 72 - 1, 85, "Wed", 5, kWeek}));
 }
 
-// A weekday name or day numeral wider than the pitch widens the cells just
-// enough that the widest spans the pitch; the gaps stay as set.
+// Where a weekday name or day numeral would run into its neighbour's, the
+// cells widen just enough that none does, in any month; the gaps stay as
+// set, and where nothing ran into anything the cell stays as it was.
 struct WideningCase {
   const char* name;
   int weekType, dayType;
@@ -263,7 +264,7 @@ struct WideningCase {
 
 class CalendarWideningTest : public ::testing::TestWithParam<WideningCase> {};
 
-TEST_P(CalendarWideningTest, WidestTextSpansThePitch) {
+TEST_P(CalendarWideningTest, NeighboursJustKeepApart) {
   const WideningCase& c = GetParam();
   CalendarStyle style = TestStyle();
   style.WeekType = c.weekType;
@@ -273,16 +274,28 @@ TEST_P(CalendarWideningTest, WidestTextSpansThePitch) {
   const TCalendarMeasures m = MeasureCalendar(canvas, kY, Font10(), style);
   EXPECT_EQ(m.cellWidth, c.cellWidth);
   EXPECT_EQ(m.calendarWidth, 7 * (c.cellWidth + c.hSpace));
+  for (unsigned month = 1; month <= 12; ++month) {
+    const Calendar drawn = Draw(2026y / std::chrono::month{month} / 1d, style);
+    std::map<int, std::vector<std::pair<int, int>>> lines;
+    for (const Drawn& d : drawn.canvas.drawn)
+      if (d.size == 10 || d.size == 5) lines[d.y].push_back({d.x, d.x + CodePoints(d.text) * d.size});
+    for (auto& [y, spans] : lines) {
+      std::sort(spans.begin(), spans.end());
+      for (std::size_t i = 1; i < spans.size(); ++i)
+        EXPECT_LE(spans[i - 1].second, spans[i].first) << "month " << month << ", the line at " << y;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, CalendarWideningTest,
                          ::testing::Values(
-                             // "Wednesday" is 45 at size 5: a pitch of 45.
-                             WideningCase{"LongWeekdayNames", 0, 0, 4, 41},
-                             // Exactly the pitch: nothing changes.
-                             WideningCase{"WeekdayNameAsWideAsThePitch", 0, 0, 25, 20},
-                             // The widest full-width Roman day numerals are four letters, 40 at size 10.
-                             WideningCase{"FullWidthRomanNumerals", 1, 6, 4, 36},
+                             // "Wednesday" (45 at size 5) between "Tuesday" and "Thursday": at a
+                             // cell of 39 it ends a pixel before "Thursday", at 38 it would reach it.
+                             WideningCase{"LongWeekdayNames", 0, 0, 4, 39},
+                             // Wider than the pitch of 44, yet clear of its narrower neighbours.
+                             WideningCase{"WideNameClearOfItsNeighbours", 0, 0, 24, 20},
+                             // Full-width Roman day numerals run to four letters, 40 at size 10.
+                             WideningCase{"FullWidthRomanNumerals", 1, 6, 4, 31},
                              WideningCase{"NarrowTextsKeepTheCell", 1, 0, 4, 20}),
                          [](const auto& info) { return std::string(info.param.name); });
 
