@@ -587,5 +587,46 @@ TEST_F(RenderTest, GridTextsNeverOverlapFromEightToTwoHundredPoints) {
   }
 }
 
+// Layouts where no text ran into another are listed as they were before the
+// columns could widen: FNV-1a hashes of the whole --layout listing, taken
+// from the program before that change.
+struct UnchangedLayout {
+  const char* name;
+  int weekType, dayType, size, hSpace;
+  bool rokuyo;
+  std::uint64_t hash;
+};
+
+std::uint64_t Fnv1a(std::string_view bytes) {
+  std::uint64_t hash = 0xCBF29CE484222325u;
+  for (unsigned char byte : bytes) hash = (hash ^ byte) * 0x100000001B3u;
+  return hash;
+}
+
+TEST_F(RenderTest, LayoutsWithoutOverlapAreListedAsBefore) {
+  const UnchangedLayout layouts[] = {
+      {"DefaultsAt9pt", 0, 0, 9, 24, true, 0x5801500C2F5EA78Eu},
+      {"ShortNamesAt24pt", 1, 0, 24, 24, true, 0x74D97E06C0F2AAB2u},
+      {"KanjiWeekdaysAt48pt", 4, 0, 48, 24, false, 0xD5AF82725AC66C1Du},
+      {"EnglishAt12ptWideGaps", 0, 0, 12, 100, true, 0x29C1B54D7191E801u},
+      // "XXVIII" is wider than the pitch, but never meets a neighbour as wide.
+      {"RomanNumeralsClearOfNeighbours", 0, 4, 12, 24, false, 0x28FC28ACAB07346Cu},
+      {"FullWidthDigitsAt100pt", 1, 1, 100, 100, true, 0x6C252B080B7798F2u},
+      {"InitialsAt200pt", 2, 0, 200, 24, false, 0x0AC350D8D160FCA6u},
+      {"LatinNamesAt8pt", 6, 5, 8, 24, true, 0xB48DD60B7E635B49u},
+  };
+  for (const UnchangedLayout& l : layouts) {
+    std::ostringstream ini;
+    ini << "[Calendar]\r\nWeekType=" << l.weekType << "\r\nDayType=" << l.dayType << "\r\nFont.Size=" << l.size
+        << "\r\nH_Space=" << l.hSpace << "\r\nRokuyo=" << (l.rokuyo ? 1 : 0) << "\r\nFont.Name=IPAPGothic\r\n";
+    // A folder of its own: no holiday or schedule lists beside it.
+    fs::create_directories(Path("alone"));
+    WriteFileAtomically(Path("alone/same.ini"), ini.str());
+    const BatchRun r = Batch({"--render", "--layout", "--settings", Path("alone/same.ini"), "--month", "2026-12"});
+    ASSERT_EQ(r.status, 0) << l.name << ": " << r.err;
+    EXPECT_EQ(Fnv1a(r.out), l.hash) << l.name << "\n" << r.out.substr(0, 400);
+  }
+}
+
 }  // namespace
 }  // namespace koyomaru
