@@ -125,6 +125,7 @@ void TForm1::setDocumentName(const QString& name) {
 void TForm1::pictureChanged() {
   // Before the fields' new limits report their changes.
   stopLiveDrawing();
+  statusBar()->clearMessage();
   const int w = image_.Width(), h = image_.Height();
   calendarLeft_->setMaximum(w);
   memoLeft_->setMaximum(w);
@@ -232,6 +233,7 @@ void TForm1::showMemoDrawing(const QString& text) {
 
 void TForm1::clearDrawing() {
   stopLiveDrawing();
+  statusBar()->clearMessage();
   preview_->ShowWorkingImage(image_.Bitmap());
 }
 
