@@ -11,6 +11,7 @@
 #include <exception>
 #include <memory>
 
+#include "app/Drawing.h"
 #include "app/Settings.h"
 #include "app/SettingsLocation.h"
 #include "app/SettingsStore.h"
@@ -123,6 +124,9 @@ class TForm1 : public QMainWindow {
   // window whole on the screen's available area.
   void moveOnScreen(QPoint framePoint);
   QPoint frameOnScreen(QPoint framePoint) const;
+  // The calendar a quarter of the picture's width: font, gaps and shadow
+  // offsets scaled together.
+  void fitSizeToPicture();
   void chooseCalendarFont();
   void chooseMemoFont();
   void chooseColor(TColorPanel* panel);
@@ -144,6 +148,8 @@ class TForm1 : public QMainWindow {
   bool confirmOverwrite(const QString& name);
   void drawCalendar();
   void drawMemo();
+  // The status line tells when a drawing's texts reach past the picture.
+  void reportTextsOutside(const TTextBoxes& boxes, const TBitmap& picture);
   void showMemoDrawing(const QString& text);
   void addMemoToHistory(const QString& text);
   void movePositionsTo(QPoint point);
@@ -202,6 +208,7 @@ class TForm1 : public QMainWindow {
   QAction* actualSizeAction_ = nullptr;
   QAction* zoomInAction_ = nullptr;
   QAction* zoomOutAction_ = nullptr;
+  QAction* fitSizeAction_ = nullptr;
   QAction* recentFilesSeparator_ = nullptr;
   THistoryMenu* recentFiles_ = nullptr;
 
@@ -223,6 +230,8 @@ class TForm1 : public QMainWindow {
   QSpinBox* calendarTop_ = nullptr;
   QCheckBox* calendarShadow_ = nullptr;
   QWidget* calendarShadowGroup_ = nullptr;
+  QCheckBox* calendarBackdrop_ = nullptr;
+  QWidget* calendarBackdropGroup_ = nullptr;
   QPushButton* calendarFontButton_ = nullptr;
   QCheckBox* autoDraw_ = nullptr;
 
@@ -237,6 +246,8 @@ class TForm1 : public QMainWindow {
   QPushButton* memoFontButton_ = nullptr;
   QCheckBox* memoShadow_ = nullptr;
   QWidget* memoShadowGroup_ = nullptr;
+  QCheckBox* memoBackdrop_ = nullptr;
+  QWidget* memoBackdropGroup_ = nullptr;
 };
 
 inline constexpr const char* kDateErrorText = "日付に変換できない値が渡されました";

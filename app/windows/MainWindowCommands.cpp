@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <filesystem>
@@ -57,6 +58,7 @@ TForm1::TForm1(const TSettingsLocation& location, QWidget* parent)
   createActions();
   createMenus();
   createPages();
+  statusBar()->setObjectName(QStringLiteral("statusBar"));
   bindRanges();
   readSettings();
   holidays_ = readDayList(TDayListKind::Holiday);
@@ -85,9 +87,12 @@ void TForm1::updateActions() {
   for (QAction* zoom : {zoomToFitAction_, actualSizeAction_, zoomInAction_, zoomOutAction_}) zoom->setEnabled(picture);
   monthGroup_->setEnabled(otherMonth_->isChecked());
   rokuyoGroup_->setEnabled(rokuyo_->isChecked());
+  fitSizeAction_->setEnabled(picture);
   calendarShadowGroup_->setEnabled(calendarShadow_->isChecked());
+  calendarBackdropGroup_->setEnabled(calendarBackdrop_->isChecked());
   holidayGroup_->setEnabled(showHolidays_->isChecked());
   memoShadowGroup_->setEnabled(memoShadow_->isChecked());
+  memoBackdropGroup_->setEnabled(memoBackdrop_->isChecked());
 }
 
 void TForm1::LoadPicture(const QString& fileName) {
@@ -123,6 +128,7 @@ void TForm1::setDocumentName(const QString& name) {
 void TForm1::pictureChanged() {
   // Before the fields' new limits report their changes.
   stopLiveDrawing();
+  statusBar()->clearMessage();
   const int w = image_.Width(), h = image_.Height();
   calendarLeft_->setMaximum(w);
   memoLeft_->setMaximum(w);
@@ -193,10 +199,18 @@ void TForm1::drawCalendar() {
   }
   TBitmap drawing = image_.Bitmap();
   TBitmapCanvas canvas(drawing);
-  const TDrawnBox box = DrawCalendar(canvas, s, s.MonthToDraw(LocalToday()) / 1, holidays_, schedules_);
-  preview_->ShowDrawing(std::move(drawing), box);
+  const TDrawing painted = DrawCalendar(canvas, s, s.MonthToDraw(LocalToday()) / 1, holidays_, schedules_);
+  reportTextsOutside(painted.texts, drawing);
+  preview_->ShowDrawing(std::move(drawing), GrabBox(painted));
   lastDrawn_ = TDrawn::Calendar;
   emit drawn();
+}
+
+void TForm1::reportTextsOutside(const TTextBoxes& boxes, const TBitmap& picture) {
+  if (TextsOutside(boxes, picture.Width(), picture.Height()) > 0)
+    statusBar()->showMessage(QString::fromUtf8(kTextsOutsideMessage));
+  else
+    statusBar()->clearMessage();
 }
 
 void TForm1::addMemoToHistory(const QString& text) {
@@ -220,14 +234,16 @@ void TForm1::drawMemo() {
 void TForm1::showMemoDrawing(const QString& text) {
   TBitmap drawing = image_.Bitmap();
   TBitmapCanvas canvas(drawing);
-  const TDrawnBox box = DrawMemo(canvas, CurrentSettings(), text.toStdString());
-  preview_->ShowDrawing(std::move(drawing), box);
+  const TDrawing painted = DrawMemo(canvas, CurrentSettings(), text.toStdString());
+  reportTextsOutside(painted.texts, drawing);
+  preview_->ShowDrawing(std::move(drawing), GrabBox(painted));
   lastDrawn_ = TDrawn::Memo;
   emit drawn();
 }
 
 void TForm1::clearDrawing() {
   stopLiveDrawing();
+  statusBar()->clearMessage();
   preview_->ShowWorkingImage(image_.Bitmap());
   lastDrawn_ = TDrawn::Nothing;
 }
@@ -348,6 +364,23 @@ void TForm1::closeEvent(QCloseEvent* event) {
   event->accept();
   preview_->hide();
   emit Closed();
+}
+
+void TForm1::fitSizeToPicture() {
+  if (image_.Empty()) return;
+  TBitmap probe;
+  probe.SetSize(1, 1, 24);  // text is measured, never drawn
+  TBitmapCanvas measure(probe);
+  const TSettings fitted = FitCalendarToPicture(CurrentSettings(), image_.Width(), measure);
+  calendarFont_ = fitted.CalendarFont;
+  const std::pair<const char*, int> fields[] = {{"columnGap", fitted.H_Space},
+                                                {"rowGap", fitted.V_Space},
+                                                {"calendarShadowX", fitted.OffsetLeft},
+                                                {"calendarShadowY", fitted.OffsetTop}};
+  for (const auto& [name, value] : fields) findChild<QSpinBox*>(QString::fromLatin1(name))->setValue(value);
+  // A drawing shown follows at once, drawn once rather than once per field.
+  liveDrawTimer_->stop();
+  redrawLive();
 }
 
 void TForm1::chooseCalendarFont() {
