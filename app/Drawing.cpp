@@ -199,6 +199,17 @@ TSettings ScaleCalendar(const TSettings& s, double factor) {
   return out;
 }
 
+TSettings ScaleMemo(const TSettings& s, double factor) {
+  auto scaled = [factor](int value, int low, int high) {
+    return static_cast<int>(std::clamp<double>(std::lround(value * factor), low, high));
+  };
+  TSettings out = s;
+  out.MemoFont.Size = scaled(s.MemoFont.Size, 1, kMaxFontSize);
+  out.MemoOffsetLeft = scaled(s.MemoOffsetLeft, -kOffsetMax, kOffsetMax);
+  out.MemoOffsetTop = scaled(s.MemoOffsetTop, -kOffsetMax, kOffsetMax);
+  return out;
+}
+
 TSettings FitCalendarToPicture(const TSettings& s, int pictureWidth, Canvas& measure) {
   const int target = std::max(pictureWidth, 0) / 4;
   const double from = std::max(s.CalendarFont.Size, 1);

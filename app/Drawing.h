@@ -81,6 +81,9 @@ inline constexpr const char* kTextsOutsideMessage = "カレンダーの一部が
 // shadow offsets, each rounded and kept within its setting's range.
 TSettings ScaleCalendar(const TSettings& settings, double factor);
 
+// The memo's counterpart: its font size and shadow offsets.
+TSettings ScaleMemo(const TSettings& settings, double factor);
+
 // The calendar scaled so that it is as wide as a quarter of the picture,
 // or as near below it as the font sizes allow, measured on `measure`.
 TSettings FitCalendarToPicture(const TSettings& settings, int pictureWidth, Canvas& measure);

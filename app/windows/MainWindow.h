@@ -127,6 +127,10 @@ class TForm1 : public QMainWindow {
   // The calendar a quarter of the picture's width: font, gaps and shadow
   // offsets scaled together.
   void fitSizeToPicture();
+  // The fields and fonts take the size of `sized`.
+  void showCalendarSize(const TSettings& sized);
+  void showMemoSize(const TSettings& sized);
+  void scaleDrawing(double factor);
   void chooseCalendarFont();
   void chooseMemoFont();
   void chooseColor(TColorPanel* panel);

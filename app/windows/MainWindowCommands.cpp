@@ -371,16 +371,39 @@ void TForm1::fitSizeToPicture() {
   TBitmap probe;
   probe.SetSize(1, 1, 24);  // text is measured, never drawn
   TBitmapCanvas measure(probe);
-  const TSettings fitted = FitCalendarToPicture(CurrentSettings(), image_.Width(), measure);
-  calendarFont_ = fitted.CalendarFont;
-  const std::pair<const char*, int> fields[] = {{"columnGap", fitted.H_Space},
-                                                {"rowGap", fitted.V_Space},
-                                                {"calendarShadowX", fitted.OffsetLeft},
-                                                {"calendarShadowY", fitted.OffsetTop}};
-  for (const auto& [name, value] : fields) findChild<QSpinBox*>(QString::fromLatin1(name))->setValue(value);
+  showCalendarSize(FitCalendarToPicture(CurrentSettings(), image_.Width(), measure));
   // A drawing shown follows at once, drawn once rather than once per field.
   liveDrawTimer_->stop();
   redrawLive();
+}
+
+void TForm1::showCalendarSize(const TSettings& sized) {
+  calendarFont_ = sized.CalendarFont;
+  const std::pair<const char*, int> fields[] = {{"columnGap", sized.H_Space},
+                                                {"rowGap", sized.V_Space},
+                                                {"calendarShadowX", sized.OffsetLeft},
+                                                {"calendarShadowY", sized.OffsetTop}};
+  for (const auto& [name, value] : fields) findChild<QSpinBox*>(QString::fromLatin1(name))->setValue(value);
+}
+
+void TForm1::showMemoSize(const TSettings& sized) {
+  memoFont_ = sized.MemoFont;
+  findChild<QSpinBox*>(QStringLiteral("memoShadowX"))->setValue(sized.MemoOffsetLeft);
+  findChild<QSpinBox*>(QStringLiteral("memoShadowY"))->setValue(sized.MemoOffsetTop);
+}
+
+// The size handle dragged in the preview: the drawing's font, gaps and
+// shadow offsets take the new size, then it is drawn once.
+void TForm1::scaleDrawing(double factor) {
+  if (lastDrawn_ == TDrawn::Calendar) {
+    showCalendarSize(ScaleCalendar(CurrentSettings(), factor));
+    liveDrawTimer_->stop();
+    drawCalendar();
+  } else if (lastDrawn_ == TDrawn::Memo) {
+    showMemoSize(ScaleMemo(CurrentSettings(), factor));
+    liveDrawTimer_->stop();
+    drawMemo();
+  }
 }
 
 void TForm1::chooseCalendarFont() {

@@ -437,6 +437,7 @@ void TForm1::createConnections() {
   connect(preview_.get(), &TfrmCanvas::fileDropped, this, command(&TForm1::dropPicture));
   connect(preview_.get(), &TfrmCanvas::pointDoubleClicked, this, command(&TForm1::drawAtPoint));
   connect(preview_.get(), &TfrmCanvas::drawingMoved, this, command(&TForm1::moveDrawing));
+  connect(preview_.get(), &TfrmCanvas::drawingScaled, this, command(&TForm1::scaleDrawing));
   connect(preview_.get(), &TfrmCanvas::mainWindowWanted, this, &TForm1::showBesidePreview);
   connect(preview_.get(), &TfrmCanvas::closeRequested, this, &QWidget::close);
   // The same keys work while the preview is the active window.

@@ -162,6 +162,28 @@ TEST(ScaleCalendar, ScalesFontGapsAndOffsetsByOneFactorWithinTheirRanges) {
   EXPECT_EQ(ScaleCalendar(s, 0.01).CalendarFont.Size, 1) << "a font keeps a size";
 }
 
+TEST(ScaleMemo, ScalesFontAndOffsetsByOneFactorWithinTheirRanges) {
+  TSettings s = TSettings::Defaults(2026y / December / 1d);
+  s.MemoFont.Size = 14;
+  s.MemoOffsetLeft = 3;
+  s.MemoOffsetTop = -2;
+  const TSettings scaled = ScaleMemo(s, 2.5);
+  EXPECT_EQ(scaled.MemoFont.Size, 35);
+  EXPECT_EQ(scaled.MemoOffsetLeft, 8);
+  EXPECT_EQ(scaled.MemoOffsetTop, -5);
+  TSettings rest = scaled;
+  rest.MemoFont = s.MemoFont;
+  rest.MemoOffsetLeft = s.MemoOffsetLeft;
+  rest.MemoOffsetTop = s.MemoOffsetTop;
+  EXPECT_EQ(rest, s) << "the calendar and the rest stay";
+
+  const TSettings huge = ScaleMemo(s, 100);
+  EXPECT_EQ(huge.MemoFont.Size, 255);
+  EXPECT_EQ(huge.MemoOffsetLeft, kOffsetMax);
+  EXPECT_EQ(huge.MemoOffsetTop, -kOffsetMax);
+  EXPECT_EQ(ScaleMemo(s, 0.01).MemoFont.Size, 1);
+}
+
 struct FitCase {
   const char* name;
   int pictureWidth;
