@@ -56,10 +56,12 @@ struct DrawnWindow {
   ScratchFolder folder;
   std::unique_ptr<TForm1> form;
 
-  DrawnWindow(bool memo, double zoom) {
+  DrawnWindow(bool memo, double zoom, int left = 40) {
     TIniGT ini;
     ini.SetFileName(folder.Location().IniFile.string());
-    SaveSettings(ini, SizedSettings());
+    TSettings s = SizedSettings();
+    s.Left = s.MemoLeft = left;
+    SaveSettings(ini, s);
     form = std::make_unique<TForm1>(folder.Location());
     form->LoadPicture(WriteGradientBmp(folder, "p.bmp", 1200, 900));
     TfrmCanvas& preview = form->Preview();
@@ -183,6 +185,25 @@ class SizeHandleTest : public QObject {
     const double width = (box.Right - box.Left) * factor;
     QVERIFY2(std::abs((after.Right - after.Left) - width) < width / 5,
              qPrintable(QStringLiteral("%1 wide, wanted %2").arg(after.Right - after.Left).arg(width)));
+  }
+
+  void handleStaysOnThePictureForADrawingPastItsEdge() {
+    DrawnWindow window(false, 1.0, 1100);
+    TForm1& form = *window.form;
+    TfrmCanvas& preview = form.Preview();
+    TPreviewImage& image = Image(preview);
+    const TDrawnBox box = preview.DrawnBox();
+    QVERIFY(box.Right > 1200);
+    // Its handle sits at the picture's right edge, where it can be taken.
+    const QPointF from = Over(image, QPointF(1200 - 6, box.Bottom - 6));
+    Mouse(image, QEvent::MouseMove, from, Qt::NoButton);
+    QCOMPARE(image.cursor().shape(), Qt::SizeFDiagCursor);
+    const QPointF to = from - image.FromPicture(QPointF(box.Right - box.Left, box.Bottom - box.Top) / 2);
+    Mouse(image, QEvent::MouseButtonPress, from);
+    Mouse(image, QEvent::MouseMove, to);
+    Mouse(image, QEvent::MouseButtonRelease, to);
+    QCOMPARE(form.CurrentSettings().CalendarFont.Size, 10);
+    QCOMPARE(Field(form, "calendarLeft")->value(), 1100);
   }
 
   void pressesAwayFromTheHandleKeepTheirMeaning_data() {
