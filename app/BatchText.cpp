@@ -30,6 +30,11 @@ class TLayoutCanvas : public Canvas {
     out_ << x << '\t' << y << '\t' << Font().Size << '\t' << Font().Color << '\t' << TextWidth(text) << '\t'
          << TextHeight(text) << '\t' << text << '\n';
   }
+  // A line of its own kind, so that readers of the text lines skip it.
+  void FillRoundRect(const TBox& box, int radius, TColor color, int alpha) override {
+    out_ << "# backdrop left=" << box.Left << " top=" << box.Top << " right=" << box.Right << " bottom=" << box.Bottom
+         << " radius=" << radius << " color=" << color << " alpha=" << alpha << '\n';
+  }
 
  private:
   Canvas& measure_;
@@ -45,7 +50,11 @@ void PrintMeasures(std::ostream& out, const TCalendarMeasures& m) {
 int Render(const Options& o, std::ostream& err) {
   if (o.memo && o.memo->empty()) throw UsageError{"メモがありません"};
   DrawingInputs in = ReadDrawingInputs(o);
-  RenderPipelined(o, RenderFont(o, in), RenderDrawing(o, in), err);
+  // Told after the picture is written, never while the decoder's progress
+  // is still being shown on `err`.
+  int outside = 0;
+  RenderPipelined(o, RenderFont(o, in), RenderDrawing(o, in, outside), err);
+  WarnTextsOutside(outside, err);
   return kBatchOk;
 }
 

@@ -1,7 +1,8 @@
 #include "app/Drawing.h"
 
 #include <algorithm>
-#include <climits>
+#include <cmath>
+#include <limits>
 
 #include "engine/LunarCalendar.h"
 #include "engine/NationalHolidays.h"
@@ -11,25 +12,62 @@ namespace {
 
 int InRangeOrFirst(int index, int count) { return index >= 0 && index < count ? index : 0; }
 
-// Every month is laid out on six week rows, filled or not.
-constexpr int kWeekRows = 6;
+constexpr int kMaxFontSize = 255;  // the drawing holds sizes in 8 bits
 
-// A calendar pass's box from its measures.  Day names are centred on their
-// cell and may reach half a cell beyond the grid on either side.
-TDrawnBox CalendarPassBox(int x, int y, const TCalendarMeasures& m, const CalendarStyle& style) {
-  const long long spill = m.cellWidth / 2;
-  const long long bottom =
-      static_cast<long long>(m.gridTop) + kWeekRows * static_cast<long long>(m.rowHeight + style.V_Space);
-  auto clamp = [](long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN / 2, INT_MAX / 2)); };
-  return {clamp(x - spill), clamp(y), clamp(x + m.calendarWidth + spill), clamp(bottom)};
+int Saturated(long long value) {
+  return static_cast<int>(
+      std::clamp<long long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-// A line's box: its advance, and beyond it on both sides what a slanted or
-// overhanging glyph may reach, up to a third of the line's height.
-TDrawnBox TextBox(Canvas& canvas, int x, int y, std::string_view text) {
-  const int height = canvas.TextHeight(text);
-  const int overhang = height / 3 + 1;
-  return {x - overhang, y, x + canvas.TextWidth(text) + overhang, y + height};
+// Passes everything on to `inner` and notes the box of every text; with
+// `draw` off it only measures, so that a drawing's extent is known before
+// anything of it is drawn.
+class TTextBoxCanvas : public Canvas {
+ public:
+  TTextBoxCanvas(Canvas& inner, bool draw) : inner_(inner), draw_(draw) {}
+  void SetFont(const TFont& font) override { inner_.SetFont(font); }
+  const TFont& Font() const override { return inner_.Font(); }
+  void SetFontSize(int points) override { inner_.SetFontSize(points); }
+  void SetFontColor(TColor color) override { inner_.SetFontColor(color); }
+  void SetFontStyle(int style) override { inner_.SetFontStyle(style); }
+  void SetBrushStyle(TBrushStyle style) override { inner_.SetBrushStyle(style); }
+  void SetBrushColor(TColor color) override { inner_.SetBrushColor(color); }
+  int TextWidth(std::string_view text) override { return inner_.TextWidth(text); }
+  int TextHeight(std::string_view text) override { return inner_.TextHeight(text); }
+  void TextOut(int x, int y, std::string_view text) override {
+    if (text.empty()) return;
+    boxes_.push_back({x, y, Saturated(static_cast<long long>(x) + inner_.TextWidth(text)),
+                      Saturated(static_cast<long long>(y) + inner_.TextHeight(text))});
+    if (draw_) inner_.TextOut(x, y, text);
+  }
+  void FillRoundRect(const TBox& box, int radius, TColor color, int alpha) override {
+    if (draw_) inner_.FillRoundRect(box, radius, color, alpha);
+  }
+
+  TTextBoxes TakeBoxes() { return std::move(boxes_); }
+
+ private:
+  Canvas& inner_;
+  bool draw_;
+  TTextBoxes boxes_;
+};
+
+// The band behind texts: their common box grown by `margin` on every side,
+// its corners rounded by as much.  Returns the band.
+TBox DrawBackdrop(Canvas& canvas, const TTextBoxes& boxes, int margin, TColor color, int alpha) {
+  if (boxes.empty()) return {};
+  TBox band = boxes.front();
+  for (const TBox& box : boxes) {
+    band.Left = std::min(band.Left, box.Left);
+    band.Top = std::min(band.Top, box.Top);
+    band.Right = std::max(band.Right, box.Right);
+    band.Bottom = std::max(band.Bottom, box.Bottom);
+  }
+  band = {Saturated(static_cast<long long>(band.Left) - margin), Saturated(static_cast<long long>(band.Top) - margin),
+          Saturated(static_cast<long long>(band.Right) + margin),
+          Saturated(static_cast<long long>(band.Bottom) + margin)};
+  canvas.FillRoundRect(band, margin, color, alpha);
+  return band;
 }
 
 }  // namespace
@@ -80,17 +118,22 @@ DayList HolidaysToDraw(const TSettings& s, std::chrono::year_month month, const 
   return merged;
 }
 
-TDrawnBox DrawCalendar(Canvas& canvas, const TSettings& s, std::chrono::year_month_day date, const DayList& holidays,
-                       const DayList& schedules, const TPassObserver& beforePass) {
+TDrawing DrawCalendar(Canvas& target, const TSettings& s, std::chrono::year_month_day date, const DayList& holidays,
+                      const DayList& schedules, const TPassObserver& beforePass) {
   const CalendarStyle style = CalendarStyleOf(s);
   const std::chrono::year_month month = date.year() / date.month();
   const Kyureki rokuyo = RokuyoTableToDraw(s, month);
   const DayList holidaysToDraw = HolidaysToDraw(s, month, holidays);
-  TDrawnBox box;
+  TBox backdrop;
+  if (s.Backdrop) {
+    TTextBoxCanvas probe(target, false);
+    const TCalendarMeasures m = MeasureCalendar(probe, s.Top, s.CalendarFont, style);
+    DrawMonthCalendar(probe, s.Left, s.Top, s.CalendarFont, date, style, rokuyo, holidaysToDraw, schedules);
+    backdrop = DrawBackdrop(target, probe.TakeBoxes(), m.rowHeight / 2, s.BackdropColor, s.BackdropAlpha);
+  }
+  TTextBoxCanvas canvas(target, true);
   auto pass = [&](int x, int y, const TFont& font, const CalendarStyle& passStyle) {
-    const TCalendarMeasures measures = MeasureCalendar(canvas, y, font, passStyle);
-    if (beforePass) beforePass(measures);
-    box = box.United(CalendarPassBox(x, y, measures, passStyle));
+    if (beforePass) beforePass(MeasureCalendar(canvas, y, font, passStyle));
     DrawMonthCalendar(canvas, x, y, font, date, passStyle, rokuyo, holidaysToDraw, schedules);
   };
   if (s.Shadow) {
@@ -101,25 +144,90 @@ TDrawnBox DrawCalendar(Canvas& canvas, const TSettings& s, std::chrono::year_mon
     pass(s.Left + s.OffsetLeft, s.Top + s.OffsetTop, font, shadow);
   }
   pass(s.Left, s.Top, s.CalendarFont, style);
-  return box;
+  return {canvas.TakeBoxes(), backdrop};
 }
 
-TDrawnBox DrawMemo(Canvas& canvas, const TSettings& s, std::string_view text) {
+TDrawing DrawMemo(Canvas& target, const TSettings& s, std::string_view text) {
+  TTextBoxCanvas canvas(target, true);
   canvas.SetBrushStyle(TBrushStyle::bsClear);
-  TDrawnBox box;
+  TBox backdrop;
+  if (s.MemoBackdrop && !text.empty()) {
+    canvas.SetFont(s.MemoFont);
+    const int height = canvas.TextHeight(text);
+    const TBox box{s.MemoLeft, s.MemoTop, Saturated(static_cast<long long>(s.MemoLeft) + canvas.TextWidth(text)),
+                   Saturated(static_cast<long long>(s.MemoTop) + height)};
+    backdrop = DrawBackdrop(target, {box}, height / 2, s.MemoBackdropColor, s.MemoBackdropAlpha);
+  }
   if (s.MemoShadow) {
     TFont shadow = s.MemoFont;
     shadow.Color = s.MemoShadowColor;
     if (s.MemoItalic) shadow.Style |= fsItalic;
     canvas.SetFont(shadow);
-    const int x = s.MemoLeft + s.MemoOffsetLeft, y = s.MemoTop + s.MemoOffsetTop;
-    box = TextBox(canvas, x, y, text);
-    canvas.TextOut(x, y, text);
+    canvas.TextOut(s.MemoLeft + s.MemoOffsetLeft, s.MemoTop + s.MemoOffsetTop, text);
   }
   canvas.SetFont(s.MemoFont);
-  box = box.United(TextBox(canvas, s.MemoLeft, s.MemoTop, text));
   canvas.TextOut(s.MemoLeft, s.MemoTop, text);
+  return {canvas.TakeBoxes(), backdrop};
+}
+
+TDrawnBox GrabBox(const TDrawing& drawing) {
+  TDrawnBox box{drawing.backdrop.Left, drawing.backdrop.Top, drawing.backdrop.Right, drawing.backdrop.Bottom};
+  for (const TBox& text : drawing.texts) {
+    const int overhang = (text.Bottom - text.Top) / 3 + 1;
+    box = box.United({Saturated(static_cast<long long>(text.Left) - overhang), text.Top,
+                      Saturated(static_cast<long long>(text.Right) + overhang), text.Bottom});
+  }
   return box;
+}
+
+int TextsOutside(const TTextBoxes& boxes, int width, int height) {
+  return static_cast<int>(std::count_if(boxes.begin(), boxes.end(), [&](const TBox& b) {
+    return b.Left < 0 || b.Top < 0 || b.Right > width || b.Bottom > height;
+  }));
+}
+
+TSettings ScaleCalendar(const TSettings& s, double factor) {
+  auto scaled = [factor](int value, int low, int high) {
+    return static_cast<int>(std::clamp<double>(std::lround(value * factor), low, high));
+  };
+  TSettings out = s;
+  out.CalendarFont.Size = scaled(s.CalendarFont.Size, 1, kMaxFontSize);
+  out.H_Space = scaled(s.H_Space, 0, kSpaceMax);
+  out.V_Space = scaled(s.V_Space, 0, kSpaceMax);
+  out.OffsetLeft = scaled(s.OffsetLeft, -kOffsetMax, kOffsetMax);
+  out.OffsetTop = scaled(s.OffsetTop, -kOffsetMax, kOffsetMax);
+  return out;
+}
+
+TSettings ScaleMemo(const TSettings& s, double factor) {
+  auto scaled = [factor](int value, int low, int high) {
+    return static_cast<int>(std::clamp<double>(std::lround(value * factor), low, high));
+  };
+  TSettings out = s;
+  out.MemoFont.Size = scaled(s.MemoFont.Size, 1, kMaxFontSize);
+  out.MemoOffsetLeft = scaled(s.MemoOffsetLeft, -kOffsetMax, kOffsetMax);
+  out.MemoOffsetTop = scaled(s.MemoOffsetTop, -kOffsetMax, kOffsetMax);
+  return out;
+}
+
+TSettings FitCalendarToPicture(const TSettings& s, int pictureWidth, Canvas& measure) {
+  const int target = std::max(pictureWidth, 0) / 4;
+  const double from = std::max(s.CalendarFont.Size, 1);
+  auto atSize = [&](int size) { return ScaleCalendar(s, size / from); };
+  auto width = [&](const TSettings& scaled) {
+    return MeasureCalendar(measure, 0, scaled.CalendarFont, CalendarStyleOf(scaled)).calendarWidth;
+  };
+  // The width grows with the size; the largest size that fits wins.
+  int low = 1, high = kMaxFontSize;
+  if (width(atSize(low)) > target) return atSize(low);
+  while (low < high) {
+    const int mid = (low + high + 1) / 2;
+    if (width(atSize(mid)) <= target)
+      low = mid;
+    else
+      high = mid - 1;
+  }
+  return atSize(low);
 }
 
 }  // namespace koyomaru

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "app/Settings.h"
 #include "engine/Canvas.h"
@@ -42,17 +43,49 @@ struct TDrawnBox {
 // Called before each pass with the pass's measures.
 using TPassObserver = std::function<void(const TCalendarMeasures&)>;
 
-// The shadow pass (when Shadow is on: moved by the offsets, all three
-// colours the shadow colour, italic added when Italic is on), then the
-// normal pass at (Left, Top).
-// The rokuyo labels and holidays are those of RokuyoTableToDraw and
-// HolidaysToDraw.  Returns the box both passes cover.
-TDrawnBox DrawCalendar(Canvas& canvas, const TSettings& settings, std::chrono::year_month_day date,
-                       const DayList& holidays, const DayList& schedules, const TPassObserver& beforePass = {});
+// The boxes of the texts a drawing put on the canvas, shadows included.
+using TTextBoxes = std::vector<TBox>;
 
-// The memo line: its shadow when MemoShadow is on, then the text in the
-// memo font's own colour, both with a clear brush.  Returns the box both
-// cover.
-TDrawnBox DrawMemo(Canvas& canvas, const TSettings& settings, std::string_view text);
+// What a drawing put on the canvas: its texts, and the band behind them
+// (empty when there is none).
+struct TDrawing {
+  TTextBoxes texts;
+  TBox backdrop;
+};
+
+// The backdrop (when Backdrop is on: a rounded band around the normal
+// pass's texts, half a row's height wider on every side), the shadow pass
+// (when Shadow is on: moved by the offsets, all three colours the shadow
+// colour, italic added when Italic is on), then the normal pass at
+// (Left, Top).
+// The rokuyo labels and holidays are those of RokuyoTableToDraw and
+// HolidaysToDraw.
+TDrawing DrawCalendar(Canvas& canvas, const TSettings& settings, std::chrono::year_month_day date,
+                      const DayList& holidays, const DayList& schedules, const TPassObserver& beforePass = {});
+
+// The memo line: its backdrop when MemoBackdrop is on (half the line's
+// height around it), its shadow when MemoShadow is on, then the text in
+// the memo font's own colour, both with a clear brush.
+TDrawing DrawMemo(Canvas& canvas, const TSettings& settings, std::string_view text);
+
+// The box the preview lets the user pick a drawing up by: every text,
+// widened by what a slanted or overhanging glyph may reach (a third of its
+// height), and the backdrop, which moves with them.
+TDrawnBox GrabBox(const TDrawing& drawing);
+
+// How many of the boxes reach outside a picture of the given size.
+int TextsOutside(const TTextBoxes& boxes, int pictureWidth, int pictureHeight);
+inline constexpr const char* kTextsOutsideMessage = "カレンダーの一部が画像の外にあります";
+
+// The calendar scaled by one factor: its font size, the gaps and the
+// shadow offsets, each rounded and kept within its setting's range.
+TSettings ScaleCalendar(const TSettings& settings, double factor);
+
+// The memo's counterpart: its font size and shadow offsets.
+TSettings ScaleMemo(const TSettings& settings, double factor);
+
+// The calendar scaled so that it is as wide as a quarter of the picture,
+// or as near below it as the font sizes allow, measured on `measure`.
+TSettings FitCalendarToPicture(const TSettings& settings, int pictureWidth, Canvas& measure);
 
 }  // namespace koyomaru

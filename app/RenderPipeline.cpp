@@ -11,6 +11,7 @@
 #include <future>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -39,7 +40,8 @@ void LoadPictureWhileFontsStart(TEffectBitmap& image, const std::string& in, con
 }
 
 // One call the drawing made on its canvas, made again on the picture.  A
-// text touches only rows top to bottom - 1, its solid brush included.
+// text or a backdrop touches only rows top to bottom - 1, a text's solid
+// brush included.
 struct CanvasStep {
   std::function<void(Canvas&)> apply;
   int top = 0, bottom = 0;  // clipped to the picture; equal for a setting
@@ -84,6 +86,11 @@ class TRecordingCanvas : public Canvas {
     const long long top = y, bottom = top + measure_.TextHeight(text);
     auto clip = [this](long long row) { return static_cast<int>(std::clamp<long long>(row, 0, height_)); };
     steps_.push_back({[x, y, s = std::string(text)](Canvas& c) { c.TextOut(x, y, s); }, clip(top), clip(bottom)});
+  }
+  void FillRoundRect(const TBox& box, int radius, TColor color, int alpha) override {
+    auto clip = [this](int row) { return std::clamp(row, 0, height_); };
+    steps_.push_back({[=](Canvas& c) { c.FillRoundRect(box, radius, color, alpha); }, clip(box.Top),
+                      std::max(clip(box.Top), clip(box.Bottom))});
   }
 
   std::vector<CanvasStep> TakeSteps() { return std::move(steps_); }
@@ -227,14 +234,18 @@ bool Streams(const std::string& path) {
 
 }  // namespace
 
-TPictureDrawing RenderDrawing(const Options& o, DrawingInputs& in) {
-  return [&o, &in](Canvas& canvas, int width, int height) {
+TPictureDrawing RenderDrawing(const Options& o, DrawingInputs& in, int& textsOutside) {
+  return [&o, &in, &textsOutside](Canvas& canvas, int width, int height) {
     LimitPositions(in.settings, width, height);
-    if (o.memo)
-      DrawMemo(canvas, in.settings, *o.memo);
-    else
-      DrawCalendar(canvas, in.settings, MonthToDraw(in.settings), in.holidays, in.schedules);
+    const TDrawing drawn = o.memo
+                               ? DrawMemo(canvas, in.settings, *o.memo)
+                               : DrawCalendar(canvas, in.settings, MonthToDraw(in.settings), in.holidays, in.schedules);
+    textsOutside = TextsOutside(drawn.texts, width, height);
   };
+}
+
+void WarnTextsOutside(int textsOutside, std::ostream& err) {
+  if (textsOutside > 0) err << "koyomaru: 警告: " << kTextsOutsideMessage << " (" << textsOutside << " 個の文字)\n";
 }
 
 TFont RenderFont(const Options& o, const DrawingInputs& in) {

@@ -18,8 +18,12 @@ namespace koyomaru {
 using TPictureDrawing = std::function<void(Canvas& canvas, int width, int height)>;
 
 // What --render draws for `o`: the memo or the calendar, placed within the
-// picture.
-TPictureDrawing RenderDrawing(const Options& o, DrawingInputs& inputs);
+// picture.  Sets `textsOutside` to the count of texts that reach outside
+// the picture.
+TPictureDrawing RenderDrawing(const Options& o, DrawingInputs& inputs, int& textsOutside);
+// A cut-off drawing is no failure: the picture is written, and this warns
+// when any text reached outside it.
+void WarnTextsOutside(int textsOutside, std::ostream& err);
 // The font --render draws with, which the font machinery starts with.
 TFont RenderFont(const Options& o, const DrawingInputs& inputs);
 

@@ -72,6 +72,13 @@ const std::vector<TSettingRow>& Rows() {
       {kMemo, "Italic", Type::Bool, &S::MemoItalic, true, 0, 0, "memoShadowItalic"},
       {kMemo, "ShadowColor", Type::Color, &S::MemoShadowColor, 0, 0, 0, "memoShadowColor"},
       {kPreview, "AutoDraw", Type::Bool, &S::AutoDraw, true, 0, 0, "autoDraw"},
+      // Added later: kept last so that the keys before them are written as before.
+      {kCalendar, "Backdrop", Type::Bool, &S::Backdrop, false, 0, 0, "calendarBackdrop"},
+      {kCalendar, "BackdropColor", Type::Color, &S::BackdropColor, 0, 0, 0, "calendarBackdropColor"},
+      {kCalendar, "BackdropAlpha", Type::Position, &S::BackdropAlpha, 128, 0, kAlphaMax, "calendarBackdropAlpha"},
+      {kMemo, "Backdrop", Type::Bool, &S::MemoBackdrop, false, 0, 0, "memoBackdrop"},
+      {kMemo, "BackdropColor", Type::Color, &S::MemoBackdropColor, 0, 0, 0, "memoBackdropColor"},
+      {kMemo, "BackdropAlpha", Type::Position, &S::MemoBackdropAlpha, 128, 0, kAlphaMax, "memoBackdropAlpha"},
       // 9 is quality 90, the batch mode's.
       {kJpegSave, "Quality", Type::Position, &S::JpegQuality, 9, 0, kJpegQualityMax},
   };

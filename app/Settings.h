@@ -39,11 +39,12 @@ std::chrono::year_month_day LocalToday();
 // tables) reads as -1, "nothing selected".
 
 // Ranges of the position fields that do not follow the picture.
-constexpr int kSpaceMax = 100;   // H_Space, V_Space: 0..100
+constexpr int kSpaceMax = 255;   // H_Space, V_Space: 0..255, as the drawing holds them in 8 bits
 constexpr int kOffsetMax = 100;  // shadow offsets: -100..100
 // The picture positions are kept as read, within 0..32767 (they are stored
 // as 16-bit values); the window limits them to the picture's size.
 constexpr int kPositionMax = 32767;
+constexpr int kAlphaMax = 255;  // backdrop opacity: 0 clear .. 255 opaque
 // The JPEG dialog's quality setting: 0..10, ten times it is the quality.
 constexpr int kJpegQualityMax = 10;
 
@@ -96,6 +97,11 @@ struct TSettings {
   // National holidays count as listed holidays (under ShowHoliday); a line
   // of holiday.txt for the same day names it.
   bool NationalHolidays = false;
+  // A rounded band of BackdropColor behind the calendar's texts, at an
+  // opacity of BackdropAlpha (0..255).
+  bool Backdrop = false;
+  TColor BackdropColor = 0;
+  int BackdropAlpha = 0;
   // [Memo]
   std::vector<std::string> MemoHistory;  // most recent first
   int MemoLeft = 0;
@@ -106,6 +112,9 @@ struct TSettings {
   int MemoOffsetTop = 0;
   bool MemoItalic = false;
   TColor MemoShadowColor = 0;
+  bool MemoBackdrop = false;
+  TColor MemoBackdropColor = 0;
+  int MemoBackdropAlpha = 0;
   // [Preview]: a change of a setting redraws the drawing shown.
   bool AutoDraw = false;
   // [JpegSave]: the JPEG dialog's quality setting (0..10, the writer gets

@@ -1,8 +1,8 @@
 // The desktop program with a 6000 x 4000 picture: opening a JPEG until the
 // preview shows it fitted (against the bare decode), a zoom change, one
-// frame of dragging the drawn calendar, Draw, Clear and Renew until the
-// preview shows the result, and the peak memory against the decoded
-// picture.  Runs on the offscreen platform unless QT_QPA_PLATFORM says
+// frame of dragging the drawn calendar and of dragging its size handle,
+// Draw, Clear and Renew until the preview shows the result, and the peak
+// memory against the decoded picture.  Runs on the offscreen platform unless QT_QPA_PLATFORM says
 // otherwise.
 //
 //   desktop_bench
@@ -10,14 +10,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QToolButton>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "app/windows/MainWindow.h"
@@ -77,12 +80,17 @@ void Mouse(QWidget& widget, QEvent::Type type, QPointF at) {
   QApplication::sendEvent(&widget, &event);
 }
 
-// Frames of a drag of the drawn calendar, each until the preview shows it.
-std::vector<double> DragFrames(TForm1& form, int frames) {
+enum class TDragOf { Drawing, SizeHandle };
+
+// Frames of a drag of the drawn calendar or of its size handle, each until
+// the preview shows it.
+std::vector<double> DragFrames(TForm1& form, int frames, TDragOf what = TDragOf::Drawing) {
   TfrmCanvas& preview = form.Preview();
   auto& image = *preview.findChild<TPreviewImage*>();
   const TDrawnBox box = preview.DrawnBox();
-  const QPointF start = image.FromPicture(QPointF(box.Left + 4, box.Top + 4));
+  // The handle lies inside the box's corner, a few screen pixels across.
+  const QPointF start = what == TDragOf::Drawing ? image.FromPicture(QPointF(box.Left + 4, box.Top + 4))
+                                                 : image.FromPicture(QPointF(box.Right, box.Bottom)) - QPointF(2, 2);
   Mouse(image, QEvent::MouseButtonPress, start);
   std::vector<double> times;
   for (int i = 1; i <= frames; ++i) {
@@ -180,6 +188,19 @@ int main(int argc, char** argv) {
   }
   std::sort(renewals.begin(), renewals.end());
   const double renewed = renewals[kRuns / 2];
+  // Last, as the handle leaves the calendar larger for what follows.
+  draw->click();
+  const int fittedFrom = form.CurrentSettings().CalendarFont.Size;
+  const std::vector<double> sizeFrames = DragFrames(form, 40, TDragOf::SizeHandle);
+  const int fittedTo = form.CurrentSettings().CalendarFont.Size;
+  // At 1:1 with the calendar a quarter of the picture wide: the most
+  // pixels a frame of the handle's drag scales.
+  form.findChild<QAction*>(QStringLiteral("fitSizeAction"))->trigger();
+  form.Preview().ZoomTo(1);
+  draw->click();
+  const int largeFrom = form.CurrentSettings().CalendarFont.Size;
+  const std::vector<double> largeSizeFrames = DragFrames(form, 40, TDragOf::SizeHandle);
+  const int largeTo = form.CurrentSettings().CalendarFont.Size;
   const double decodedMB = static_cast<double>(kWidth) * kHeight * 3 / (1024.0 * 1024.0);
 
   std::printf("picture %d x %d, decoded %.1f MB, median of %d runs\n", kWidth, kHeight, decodedMB, kRuns);
@@ -189,6 +210,17 @@ int main(int argc, char** argv) {
   std::printf("zoom change until shown %6.1f ms  (target 150)\n", zoomed);
   std::printf("drag frame median     %8.1f ms  (target 33)\n", frames[frames.size() / 2]);
   std::printf("drag frame 95th %%     %8.1f ms  (target 50)\n", frames[frames.size() * 95 / 100]);
+  auto perSecond = [](const std::vector<double>& times) { return 1000.0 / times[times.size() / 2]; };
+  // The slowest frame is the first: it lifts the drawing off the picture.
+  auto sizeLine = [&perSecond](const std::vector<double>& times, const char* where, int from, int to) {
+    std::printf(
+        "size handle frame median %5.1f ms, 95th %% %.1f ms, slowest %.1f ms, %.0f per second  (target 30 per "
+        "second; %s, font %d to %d pt)\n",
+        times[times.size() / 2], times[times.size() * 95 / 100], times.back(), perSecond(times), where, from, to);
+  };
+  const std::string fittedZoom = "zoom " + std::to_string(static_cast<int>(std::lround(fitted * 100))) + " %";
+  sizeLine(sizeFrames, fittedZoom.c_str(), fittedFrom, fittedTo);
+  sizeLine(largeSizeFrames, "zoom 100 %, calendar a quarter of the picture", largeFrom, largeTo);
   std::printf("draw until shown      %8.1f ms  (target 150)\n", drawn);
   std::printf("clear until shown     %8.1f ms\n", cleared);
   std::printf("renew until shown     %8.1f ms\n", renewed);

@@ -10,6 +10,13 @@ namespace koyomaru {
 
 enum class TBrushStyle { bsSolid, bsClear };
 
+// A box in canvas pixels, right and bottom exclusive.
+struct TBox {
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+  bool Empty() const { return Right <= Left || Bottom <= Top; }
+  bool operator==(const TBox&) const = default;
+};
+
 class Canvas {
  public:
   virtual ~Canvas() = default;
@@ -31,6 +38,10 @@ class Canvas {
   virtual int TextHeight(std::string_view text) = 0;
   // Draws with the top-left corner at (x, y); an empty text draws nothing.
   virtual void TextOut(int x, int y, std::string_view text) = 0;
+  // Lays `color` over the box with its corners rounded to `radius` pixels,
+  // at an opacity of `alpha` (0 leaves the box as it was, 255 covers it).
+  // Fonts and brush stay as they are.
+  virtual void FillRoundRect(const TBox& box, int radius, TColor color, int alpha) = 0;
 };
 
 }  // namespace koyomaru

@@ -1,7 +1,9 @@
 #include "engine/MonthCalendar.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -12,6 +14,7 @@ namespace {
 
 constexpr int kColumns = 7;
 constexpr int kWeeks = 6;
+constexpr int kLongestMonth = 31;
 constexpr int kMaxPointSize = 255;  // sizes are held in 8 bits
 constexpr std::string_view kCellWidthSample = "99";
 constexpr std::string_view kLineHeightSample = "|";
@@ -25,6 +28,33 @@ int Pixels16(int value) { return std::clamp(value, 0, int{std::numeric_limits<st
 int Coordinate(long long value) {
   return static_cast<int>(
       std::clamp<long long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// How far a text centred in a cell reaches into the next cell's text, at
+// a cell width: the centring is the one DrawCentered does.
+long long Overreach(long long cellWidth, int hSpace, int left, int right) {
+  const long long leftEnd = (cellWidth - left) / 2 + left;
+  const long long rightStart = cellWidth + hSpace + (cellWidth - right) / 2;
+  return std::max(0LL, leftEnd - rightStart);
+}
+
+// The cell width at which no weekday name runs into the next one, nor any
+// day numeral into the next day's, in any month.  A layout where none did
+// keeps its width, so it draws as it always has; otherwise the cell grows
+// just enough.
+int CellWidthKeepingApart(int cellWidth, int hSpace, std::span<const int> weekdays, std::span<const int> numerals) {
+  constexpr long long kWidest = std::numeric_limits<std::uint16_t>::max();
+  long long width = cellWidth;
+  for (;;) {
+    long long overlap = 0;
+    for (std::span<const int> texts : {weekdays, numerals})
+      for (std::size_t i = 1; i < texts.size(); ++i)
+        overlap = std::max(overlap, Overreach(width, hSpace, texts[i - 1], texts[i]));
+    // Each pixel added moves the next text on by about a pixel, and the
+    // centring by half of one: a few rounds at most.
+    if (overlap == 0 || width >= kWidest) return static_cast<int>(std::min(width, kWidest));
+    width += overlap;
+  }
 }
 
 struct TMonthFacts {
@@ -148,10 +178,16 @@ TCalendarMeasures MeasureCalendar(Canvas& canvas, int y, const TFont& font, cons
   canvas.SetFontSize(m.daySize);
   m.cellWidth = Pixels16(canvas.TextWidth(kCellWidthSample));
   m.dayHeight = Pixels16(canvas.TextHeight(kLineHeightSample));
+  std::array<int, kLongestMonth> numerals{};
+  for (int day = 1; day <= kLongestMonth; ++day)
+    numerals[day - 1] = Pixels16(canvas.TextWidth(NumberText(day, style.DayType)));
   canvas.SetFontSize(m.headingSize);
   m.headingHeight = Pixels16(canvas.TextHeight(kLineHeightSample));
   canvas.SetFontSize(m.weekdaySize);
   m.weekdayHeight = Pixels16(canvas.TextHeight(kLineHeightSample));
+  std::array<int, kColumns> weekdays{};
+  for (int c = 0; c < kColumns; ++c) weekdays[c] = Pixels16(canvas.TextWidth(WeekdayText(c, style.WeekType)));
+  m.cellWidth = CellWidthKeepingApart(m.cellWidth, style.H_Space, weekdays, numerals);
   canvas.SetFontSize(m.smallSize);
   m.smallHeight = Pixels16(canvas.TextHeight(kLineHeightSample));
 

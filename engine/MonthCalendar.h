@@ -41,7 +41,7 @@ struct TCalendarMeasures {
   int yearSize = 0;
   int weekdaySize = 0;
   int smallSize = 0;
-  int cellWidth = 0;  // pixels
+  int cellWidth = 0;  // pixels; grown where a weekday name or day numeral would reach the next one
   int dayHeight = 0;
   int headingHeight = 0;
   int weekdayHeight = 0;

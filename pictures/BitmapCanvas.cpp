@@ -211,6 +211,37 @@ void TBitmapCanvas::TextOut(int x, int y, std::string_view text) {
   }
 }
 
+void TBitmapCanvas::FillRoundRect(const TBox& box, int radius, TColor color, int alpha) {
+  alpha = std::clamp(alpha, 0, 255);
+  if (box.Empty() || alpha == 0) return;
+  const Ink ink = InkFor(ResolveSystemColor(color));
+  const long long width = static_cast<long long>(box.Right) - box.Left;
+  const long long height = static_cast<long long>(box.Bottom) - box.Top;
+  const double r = static_cast<double>(std::clamp<long long>(radius, 0, std::min(width, height) / 2));
+  const int fromX = static_cast<int>(std::clamp<long long>(box.Left, 0, bitmap_.Width()));
+  const int toX = static_cast<int>(std::clamp<long long>(box.Right, 0, bitmap_.Width()));
+  const int fromY = static_cast<int>(std::clamp<long long>(box.Top, 0, bitmap_.Height()));
+  const int toY = static_cast<int>(std::clamp<long long>(box.Bottom, 0, bitmap_.Height()));
+  // Each pixel depends on its own place alone, so a band of rows fills as
+  // it would within the whole box.
+  for (int py = fromY; py < toY; ++py) {
+    const double cy = py + 0.5;
+    const double dy = std::max({box.Top + r - cy, cy - (box.Bottom - r), 0.0});
+    for (int px = fromX; px < toX; ++px) {
+      const double cx = px + 0.5;
+      const double dx = std::max({box.Left + r - cx, cx - (box.Right - r), 0.0});
+      int coverage = alpha;
+      if (dx > 0 && dy > 0) {
+        // In a corner: the part of the pixel inside the arc, edge smoothed
+        // over one pixel.
+        const double inside = std::clamp(r - std::hypot(dx, dy) + 0.5, 0.0, 1.0);
+        coverage = static_cast<int>(std::lround(alpha * inside));
+      }
+      WritePixel(px, py, ink, coverage);
+    }
+  }
+}
+
 void TBitmapCanvas::FillRect(const TRect& r) { FillClipped(r.Left, r.Top, r.Right, r.Bottom); }
 
 void TBitmapCanvas::FillClipped(long long left, long long top, long long right, long long bottom) {

@@ -36,6 +36,7 @@ class TBitmapCanvas : public Canvas {
   int TextWidth(std::string_view text) override;
   int TextHeight(std::string_view text) override;
   void TextOut(int x, int y, std::string_view text) override;
+  void FillRoundRect(const TBox& box, int radius, TColor color, int alpha) override;
 
   // Fills the rectangle with the brush colour, clipped to the picture.
   void FillRect(const TRect& r);

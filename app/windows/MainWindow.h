@@ -11,6 +11,7 @@
 #include <exception>
 #include <memory>
 
+#include "app/Drawing.h"
 #include "app/Settings.h"
 #include "app/SettingsLocation.h"
 #include "app/SettingsStore.h"
@@ -135,6 +136,13 @@ class TForm1 : public QMainWindow {
   // window whole on the screen's available area.
   void moveOnScreen(QPoint framePoint);
   QPoint frameOnScreen(QPoint framePoint) const;
+  // The calendar a quarter of the picture's width: font, gaps and shadow
+  // offsets scaled together.
+  void fitSizeToPicture();
+  // The fields and fonts take the size of `sized`.
+  void showCalendarSize(const TSettings& sized);
+  void showMemoSize(const TSettings& sized);
+  void scaleDrawing(double factor);
   void chooseCalendarFont();
   void chooseMemoFont();
   void chooseColor(TColorPanel* panel);
@@ -158,6 +166,8 @@ class TForm1 : public QMainWindow {
   bool confirmOverwrite(const QString& name);
   void drawCalendar();
   void drawMemo();
+  // The status line tells when a drawing's texts reach past the picture.
+  void reportTextsOutside(const TTextBoxes& boxes, const TBitmap& picture);
   void showMemoDrawing(const QString& text);
   void addMemoToHistory(const QString& text);
   void movePositionsTo(QPoint point);
@@ -227,6 +237,7 @@ class TForm1 : public QMainWindow {
   QAction* actualSizeAction_ = nullptr;
   QAction* zoomInAction_ = nullptr;
   QAction* zoomOutAction_ = nullptr;
+  QAction* fitSizeAction_ = nullptr;
   QAction* recentFilesSeparator_ = nullptr;
   THistoryMenu* recentFiles_ = nullptr;
 
@@ -248,6 +259,8 @@ class TForm1 : public QMainWindow {
   QSpinBox* calendarTop_ = nullptr;
   QCheckBox* calendarShadow_ = nullptr;
   QWidget* calendarShadowGroup_ = nullptr;
+  QCheckBox* calendarBackdrop_ = nullptr;
+  QWidget* calendarBackdropGroup_ = nullptr;
   QPushButton* calendarFontButton_ = nullptr;
   QCheckBox* autoDraw_ = nullptr;
 
@@ -262,6 +275,8 @@ class TForm1 : public QMainWindow {
   QPushButton* memoFontButton_ = nullptr;
   QCheckBox* memoShadow_ = nullptr;
   QWidget* memoShadowGroup_ = nullptr;
+  QCheckBox* memoBackdrop_ = nullptr;
+  QWidget* memoBackdropGroup_ = nullptr;
 };
 
 inline constexpr const char* kDateErrorText = "日付に変換できない値が渡されました";

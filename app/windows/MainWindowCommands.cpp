@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <algorithm>
@@ -73,6 +74,7 @@ TForm1::TForm1(const TSettingsLocation& location, QWidget* parent)
   createActions();
   createMenus();
   createPages();
+  statusBar()->setObjectName(QStringLiteral("statusBar"));
   bindRanges();
   readSettings();
   holidays_ = readDayList(TDayListKind::Holiday);
@@ -101,9 +103,12 @@ void TForm1::updateActions() {
   for (QAction* zoom : {zoomToFitAction_, actualSizeAction_, zoomInAction_, zoomOutAction_}) zoom->setEnabled(picture);
   monthGroup_->setEnabled(otherMonth_->isChecked());
   rokuyoGroup_->setEnabled(rokuyo_->isChecked());
+  fitSizeAction_->setEnabled(picture);
   calendarShadowGroup_->setEnabled(calendarShadow_->isChecked());
+  calendarBackdropGroup_->setEnabled(calendarBackdrop_->isChecked());
   holidayGroup_->setEnabled(showHolidays_->isChecked());
   memoShadowGroup_->setEnabled(memoShadow_->isChecked());
+  memoBackdropGroup_->setEnabled(memoBackdrop_->isChecked());
 }
 
 void TForm1::LoadPicture(const QString& fileName) {
@@ -154,6 +159,7 @@ void TForm1::pictureChanged() {
   // Before the fields' new limits report their changes.
   stopLiveDrawing();
   drawingUnsaved_ = false;
+  statusBar()->clearMessage();
   const int w = image_.Width(), h = image_.Height();
   calendarLeft_->setMaximum(w);
   memoLeft_->setMaximum(w);
@@ -224,11 +230,19 @@ void TForm1::drawCalendar() {
   }
   TBitmap drawing = image_.Bitmap();
   TBitmapCanvas canvas(drawing);
-  const TDrawnBox box = DrawCalendar(canvas, s, s.MonthToDraw(LocalToday()) / 1, holidays_, schedules_);
-  preview_->ShowDrawing(std::move(drawing), box);
+  const TDrawing painted = DrawCalendar(canvas, s, s.MonthToDraw(LocalToday()) / 1, holidays_, schedules_);
+  reportTextsOutside(painted.texts, drawing);
+  preview_->ShowDrawing(std::move(drawing), GrabBox(painted));
   lastDrawn_ = TDrawn::Calendar;
   drawingUnsaved_ = true;
   emit drawn();
+}
+
+void TForm1::reportTextsOutside(const TTextBoxes& boxes, const TBitmap& picture) {
+  if (TextsOutside(boxes, picture.Width(), picture.Height()) > 0)
+    statusBar()->showMessage(QString::fromUtf8(kTextsOutsideMessage));
+  else
+    statusBar()->clearMessage();
 }
 
 void TForm1::addMemoToHistory(const QString& text) {
@@ -252,8 +266,9 @@ void TForm1::drawMemo() {
 void TForm1::showMemoDrawing(const QString& text) {
   TBitmap drawing = image_.Bitmap();
   TBitmapCanvas canvas(drawing);
-  const TDrawnBox box = DrawMemo(canvas, CurrentSettings(), text.toStdString());
-  preview_->ShowDrawing(std::move(drawing), box);
+  const TDrawing painted = DrawMemo(canvas, CurrentSettings(), text.toStdString());
+  reportTextsOutside(painted.texts, drawing);
+  preview_->ShowDrawing(std::move(drawing), GrabBox(painted));
   lastDrawn_ = TDrawn::Memo;
   drawingUnsaved_ = true;
   emit drawn();
@@ -262,6 +277,7 @@ void TForm1::showMemoDrawing(const QString& text) {
 void TForm1::clearDrawing() {
   stopLiveDrawing();
   drawingUnsaved_ = false;
+  statusBar()->clearMessage();
   preview_->ShowWorkingImage(image_.Bitmap());
   lastDrawn_ = TDrawn::Nothing;
 }
@@ -441,6 +457,46 @@ void TForm1::closeEvent(QCloseEvent* event) {
   event->accept();
   preview_->hide();
   emit Closed();
+}
+
+void TForm1::fitSizeToPicture() {
+  if (image_.Empty()) return;
+  TBitmap probe;
+  probe.SetSize(1, 1, 24);  // text is measured, never drawn
+  TBitmapCanvas measure(probe);
+  showCalendarSize(FitCalendarToPicture(CurrentSettings(), image_.Width(), measure));
+  // A drawing shown follows at once, drawn once rather than once per field.
+  liveDrawTimer_->stop();
+  redrawLive();
+}
+
+void TForm1::showCalendarSize(const TSettings& sized) {
+  calendarFont_ = sized.CalendarFont;
+  const std::pair<const char*, int> fields[] = {{"columnGap", sized.H_Space},
+                                                {"rowGap", sized.V_Space},
+                                                {"calendarShadowX", sized.OffsetLeft},
+                                                {"calendarShadowY", sized.OffsetTop}};
+  for (const auto& [name, value] : fields) findChild<QSpinBox*>(QString::fromLatin1(name))->setValue(value);
+}
+
+void TForm1::showMemoSize(const TSettings& sized) {
+  memoFont_ = sized.MemoFont;
+  findChild<QSpinBox*>(QStringLiteral("memoShadowX"))->setValue(sized.MemoOffsetLeft);
+  findChild<QSpinBox*>(QStringLiteral("memoShadowY"))->setValue(sized.MemoOffsetTop);
+}
+
+// The size handle dragged in the preview: the drawing's font, gaps and
+// shadow offsets take the new size, then it is drawn once.
+void TForm1::scaleDrawing(double factor) {
+  if (lastDrawn_ == TDrawn::Calendar) {
+    showCalendarSize(ScaleCalendar(CurrentSettings(), factor));
+    liveDrawTimer_->stop();
+    drawCalendar();
+  } else if (lastDrawn_ == TDrawn::Memo) {
+    showMemoSize(ScaleMemo(CurrentSettings(), factor));
+    liveDrawTimer_->stop();
+    drawMemo();
+  }
 }
 
 void TForm1::chooseCalendarFont() {

@@ -121,6 +121,17 @@ QWidget* ShadowGroup(QWidget* page, const char* name, const char* x, const char*
   return group;
 }
 
+// The backdrop's colour and opacity, under its check box.
+QWidget* BackdropGroup(QWidget* page, const char* name, const char* color, const char* alpha) {
+  QWidget* group = Group(page, name);
+  auto* grid = new QGridLayout(group);
+  grid->setContentsMargins(16, 0, 0, 0);
+  auto* panel = new TColorPanel(QString::fromLatin1(color), QStringLiteral("帯の色:"), group);
+  AddRow(grid, QStringLiteral("帯の色:"), panel);
+  AddRow(grid, QStringLiteral("不透明度(&P):"), PositionField(group, alpha), 2);
+  return group;
+}
+
 }  // namespace
 
 void TForm1::createActions() {
@@ -168,6 +179,7 @@ void TForm1::createActions() {
   zoomOutAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
   // The same actions in the preview, so their keys work there too.
   preview_->addActions({zoomToFitAction_, actualSizeAction_, zoomInAction_, zoomOutAction_});
+  fitSizeAction_ = action("fitSizeAction", QStringLiteral("大きさを写真に合わせる(&Z)"), {}, nullptr, {});
 }
 
 void TForm1::createMenus() {
@@ -188,6 +200,7 @@ void TForm1::createMenus() {
   view->addAction(actualSizeAction_);
   view->addAction(zoomInAction_);
   view->addAction(zoomOutAction_);
+  view->addAction(fitSizeAction_);
   menuBar()->addAction(aboutAction_);
 
   recentFiles_ = new THistoryMenu(recentFilesSeparator_, this);
@@ -312,6 +325,11 @@ QWidget* TForm1::createPositionPage() {
   calendarShadowGroup_ = ShadowGroup(page, "calendarShadowGroup", "calendarShadowX", "calendarShadowY",
                                      "calendarShadowItalic", "calendarShadowColor");
   grid->addWidget(calendarShadowGroup_, grid->rowCount(), 0, 1, 5);
+  calendarBackdrop_ = CheckBox(page, "calendarBackdrop", QStringLiteral("背景の帯(&B)"));
+  grid->addWidget(calendarBackdrop_, grid->rowCount(), 0, 1, 5);
+  calendarBackdropGroup_ =
+      BackdropGroup(page, "calendarBackdropGroup", "calendarBackdropColor", "calendarBackdropAlpha");
+  grid->addWidget(calendarBackdropGroup_, grid->rowCount(), 0, 1, 5);
   FinishPage(grid);
   return page;
 }
@@ -383,6 +401,10 @@ QWidget* TForm1::createMemoPage() {
   memoShadowGroup_ =
       ShadowGroup(page, "memoShadowGroup", "memoShadowX", "memoShadowY", "memoShadowItalic", "memoShadowColor");
   grid->addWidget(memoShadowGroup_, grid->rowCount(), 0, 1, 5);
+  memoBackdrop_ = CheckBox(page, "memoBackdrop", QStringLiteral("背景の帯(&B)"));
+  grid->addWidget(memoBackdrop_, grid->rowCount(), 0, 1, 5);
+  memoBackdropGroup_ = BackdropGroup(page, "memoBackdropGroup", "memoBackdropColor", "memoBackdropAlpha");
+  grid->addWidget(memoBackdropGroup_, grid->rowCount(), 0, 1, 5);
   FinishPage(grid);
   return page;
 }
@@ -401,6 +423,7 @@ void TForm1::createConnections() {
   connect(actualSizeAction_, &QAction::triggered, this, command(&TForm1::zoomToActualSize));
   connect(zoomInAction_, &QAction::triggered, this, command(&TForm1::zoomIn));
   connect(zoomOutAction_, &QAction::triggered, this, command(&TForm1::zoomOut));
+  connect(fitSizeAction_, &QAction::triggered, this, command(&TForm1::fitSizeToPicture));
   connect(recentFiles_, &THistoryMenu::historySelected, this, command(&TForm1::openRecentFile));
 
   connect(calendarFontButton_, &QPushButton::clicked, this, command(&TForm1::chooseCalendarFont));
@@ -414,6 +437,7 @@ void TForm1::createConnections() {
   connect(preview_.get(), &TfrmCanvas::fileDropped, this, command(&TForm1::dropPicture));
   connect(preview_.get(), &TfrmCanvas::pointDoubleClicked, this, command(&TForm1::drawAtPoint));
   connect(preview_.get(), &TfrmCanvas::drawingMoved, this, command(&TForm1::moveDrawing));
+  connect(preview_.get(), &TfrmCanvas::drawingScaled, this, command(&TForm1::scaleDrawing));
   connect(preview_.get(), &TfrmCanvas::mainWindowWanted, this, &TForm1::showBesidePreview);
   connect(preview_.get(), &TfrmCanvas::closeRequested, this, &QWidget::close);
   // The same keys work while the preview is the active window.
@@ -428,7 +452,8 @@ void TForm1::createConnections() {
     const QDate day = monthView_->selectedDate();
     chooseShownMonth(day.year(), day.month());
   });
-  for (QCheckBox* box : {otherMonth_, rokuyo_, calendarShadow_, showHolidays_, memoShadow_})
+  for (QCheckBox* box :
+       {otherMonth_, rokuyo_, calendarShadow_, calendarBackdrop_, showHolidays_, memoShadow_, memoBackdrop_})
     connect(box, &QCheckBox::toggled, this, &TForm1::updateActions);
 
   connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TForm1::updateActions);

@@ -16,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/windows/WindowHelpers.h"
@@ -33,6 +34,9 @@ constexpr int kProgressFrameMs = 50;
 constexpr int kLeastRoom = 64;
 // A wheel notch, in eighths of a degree.
 constexpr int kWheelNotch = 120;
+// How far the size handle may shrink or grow a drawing in one drag.
+constexpr double kLeastSizeFactor = 1.0 / 16;
+constexpr double kMostSizeFactor = 16;
 
 constexpr std::array<double, 15> kZoomSteps = {1.0 / 16, 1.0 / 12, 1.0 / 8, 1.0 / 6, 1.0 / 4, 1.0 / 3, 1.0 / 2, 2.0 / 3,
                                                1.0,      1.5,      2.0,     3.0,     4.0,     6.0,     8.0};
@@ -126,6 +130,8 @@ TPreviewImage::TPreviewImage(TfrmCanvas& canvas, QWidget* parent) : QWidget(pare
   setObjectName(QStringLiteral("picture"));
   setAccessibleName(QStringLiteral("プレビュー画像"));
   setAttribute(Qt::WA_OpaquePaintEvent);
+  // Moves without a button pressed, for the cursor over the size handle.
+  setMouseTracking(true);
 }
 
 void TPreviewImage::SetPicture(const TBitmap& picture) {
@@ -190,13 +196,47 @@ void TPreviewImage::paintEvent(QPaintEvent* event) {
     painter.drawImage(QRectF(FromPicture(from.topLeft()), FromPicture(from.bottomRight() + QPoint(1, 1))), view_,
                       QRectF(from));
   }
-  if (liftedBox_.isNull()) return;
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, zoom_ < 1);
+  if (liftedBox_.isNull()) {
+    const QRect handle = SizeHandleRect();
+    if (handle.isNull() || !handle.intersects(exposed)) return;
+    // Dark edged and light inside, so that it shows on any photo.
+    painter.setPen(Qt::black);
+    painter.setBrush(Qt::white);
+    painter.drawRect(handle.adjusted(0, 0, -1, -1));
+    return;
+  }
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, zoom_ < 1 || liftedFactor_ != 1);
   painter.drawImage(QRectF(FromPicture(liftedBox_.topLeft()), FromPicture(liftedBox_.bottomRight() + QPoint(1, 1))),
                     liftedPatch_);
-  const QRect moved = liftedBox_.translated(liftedOffset_);
-  painter.drawImage(QRectF(FromPicture(moved.topLeft()), FromPicture(moved.bottomRight() + QPoint(1, 1))),
-                    liftedTexts_);
+  const QRectF target = LiftedTarget();
+  painter.drawImage(QRectF(FromPicture(target.topLeft()), FromPicture(target.bottomRight())), liftedTexts_);
+}
+
+QRectF TPreviewImage::LiftedTarget() const {
+  const QRectF moved = QRectF(liftedBox_.translated(liftedOffset_));
+  return {moved.topLeft(), moved.size() * liftedFactor_};
+}
+
+QRect TPreviewImage::SizeHandleRect() const {
+  if (!sizeHandle_) return {};
+  // Inside the box's corner: a press just beside the drawing stays a press
+  // beside it.
+  const QPointF corner = FromPicture(*sizeHandle_);
+  const QPoint bottomRight(static_cast<int>(std::lround(corner.x())), static_cast<int>(std::lround(corner.y())));
+  return {bottomRight - QPoint(kSizeHandleSide, kSizeHandleSide), QSize(kSizeHandleSide, kSizeHandleSide)};
+}
+
+void TPreviewImage::SetSizeHandle(std::optional<QPoint> corner) {
+  if (corner == sizeHandle_) return;
+  update(SizeHandleRect());
+  sizeHandle_ = corner;
+  update(SizeHandleRect());
+  if (!sizeHandle_) unsetCursor();
+}
+
+bool TPreviewImage::OnSizeHandle(QPointF point) const {
+  const QRect handle = SizeHandleRect();
+  return !handle.isNull() && liftedBox_.isNull() && QRectF(handle).contains(point);
 }
 
 void TPreviewImage::LiftDrawing(QRect box, QImage patch, QImage texts) {
@@ -204,7 +244,9 @@ void TPreviewImage::LiftDrawing(QRect box, QImage patch, QImage texts) {
   liftedPatch_ = std::move(patch);
   liftedTexts_ = std::move(texts);
   liftedOffset_ = {};
-  update(WidgetRect(box));
+  liftedFactor_ = 1;
+  // The handle goes while the drawing is lifted.
+  update(WidgetRect(box).united(SizeHandleRect()));
 }
 
 void TPreviewImage::MoveLifted(QPoint offset) {
@@ -216,19 +258,43 @@ void TPreviewImage::MoveLifted(QPoint offset) {
   update(WidgetRect(liftedBox_.translated(liftedOffset_)).adjusted(-1, -1, 1, 1));
 }
 
+void TPreviewImage::ScaleLifted(double factor) {
+  if (liftedBox_.isNull() || factor == liftedFactor_) return;
+  // As for a move: only the texts' old and new places are painted again.
+  auto shown = [this] {
+    const QRectF target = LiftedTarget();
+    return QRectF(FromPicture(target.topLeft()), FromPicture(target.bottomRight())).toAlignedRect();
+  };
+  update(shown().adjusted(-1, -1, 1, 1));
+  liftedFactor_ = factor;
+  update(shown().adjusted(-1, -1, 1, 1));
+}
+
 void TPreviewImage::DropLifted() {
   if (liftedBox_.isNull()) return;
   update();
   liftedBox_ = QRect();
   liftedPatch_ = liftedTexts_ = QImage();
   liftedOffset_ = {};
+  liftedFactor_ = 1;
 }
 
 void TPreviewImage::mousePressEvent(QMouseEvent* event) {
-  canvas_.PictureMouseDown(event->button(), ToPicture(event->position()));
+  if (event->button() == Qt::LeftButton && OnSizeHandle(event->position()))
+    canvas_.SizeHandleDown(ToPicture(event->position()));
+  else
+    canvas_.PictureMouseDown(event->button(), ToPicture(event->position()));
 }
 
-void TPreviewImage::mouseMoveEvent(QMouseEvent* event) { canvas_.PictureMouseMove(ToPicture(event->position())); }
+void TPreviewImage::mouseMoveEvent(QMouseEvent* event) {
+  if (event->buttons() == Qt::NoButton) {
+    if (OnSizeHandle(event->position()))
+      setCursor(Qt::SizeFDiagCursor);
+    else
+      unsetCursor();
+  }
+  canvas_.PictureMouseMove(ToPicture(event->position()));
+}
 
 void TPreviewImage::mouseReleaseEvent(QMouseEvent* event) { canvas_.PictureMouseUp(ToPicture(event->position())); }
 
@@ -325,7 +391,13 @@ void TfrmCanvas::ShowDrawing(TBitmap drawing, const TDrawnBox& box) {
   PictureUpdated();
 }
 
-void TfrmCanvas::PictureUpdated() { picture_->SetPicture(*shown_); }
+void TfrmCanvas::PictureUpdated() {
+  picture_->SetPicture(*shown_);
+  // Kept on the picture, so that a drawing that runs past its edge can
+  // still be sized down.
+  const QPoint corner(std::min(drawnBox_.Right, shown_->Width()), std::min(drawnBox_.Bottom, shown_->Height()));
+  picture_->SetSizeHandle(drawnBox_.Empty() ? std::nullopt : std::optional(corner));
+}
 
 void TfrmCanvas::ShowWorkingImage(const TBitmap& working) {
   shown_ = &working;
@@ -436,6 +508,22 @@ void TfrmCanvas::DropFiles(const QList<QUrl>& urls) {
 void TfrmCanvas::PictureMouseDown(Qt::MouseButton button, QPoint point) {
   if (button == Qt::RightButton) emit mainWindowWanted(QCursor::pos());
   if (button == Qt::LeftButton && drawnBox_.Contains(point.x(), point.y())) dragStart_ = point;
+  sizing_ = false;
+}
+
+void TfrmCanvas::SizeHandleDown(QPoint point) {
+  if (drawnBox_.Empty()) return;
+  dragStart_ = point;
+  sizing_ = true;
+}
+
+// The handle's corner follows the pointer; the factor is how far along the
+// box's diagonal it went, so that the drawing keeps its proportions.
+double TfrmCanvas::SizeFactor(QPoint point) const {
+  const QPoint offset = dragStart_ ? point - *dragStart_ : QPoint();
+  const double w = drawnBox_.Right - drawnBox_.Left, h = drawnBox_.Bottom - drawnBox_.Top;
+  const double along = (w + offset.x()) * w + (h + offset.y()) * h;
+  return std::clamp(along / (w * w + h * h), kLeastSizeFactor, kMostSizeFactor);
 }
 
 void TfrmCanvas::PictureMouseMove(QPoint point) {
@@ -448,7 +536,10 @@ void TfrmCanvas::PictureMouseMove(QPoint point) {
     LiftDrawing();
     dragging_ = true;
   }
-  picture_->MoveLifted(offset);
+  if (sizing_)
+    picture_->ScaleLifted(SizeFactor(point));
+  else
+    picture_->MoveLifted(offset);
 }
 
 void TfrmCanvas::LiftDrawing() {
@@ -474,10 +565,15 @@ void TfrmCanvas::PictureMouseUp(QPoint point) {
   lastMouseUp_ = point;
   const bool moved = dragging_;
   const QPoint offset = dragStart_ ? point - *dragStart_ : QPoint();
+  const double factor = SizeFactor(point);
+  const bool sized = std::exchange(sizing_, false);
   dragStart_.reset();
   dragging_ = false;
   if (!moved) return;
-  emit drawingMoved(offset);
+  if (sized)
+    emit drawingScaled(factor);
+  else
+    emit drawingMoved(offset);
   picture_->DropLifted();
 }
 

@@ -2,7 +2,8 @@
 // The preview window: the preview picture (the working image with the
 // current drawing on it) at a zoom of its own, a target for dropped files,
 // the double click that draws at a point, the drawing picked up and moved
-// by the left button, and the progress bar of a picture load.  It knows
+// by the left button or sized by the handle at its lower right corner, and
+// the progress bar of a picture load.  It knows
 // nothing of the main window: what the user asks of it goes out as
 // signals, every point in picture pixels.
 
@@ -28,6 +29,8 @@ class TfrmCanvas;
 // The zoom runs from 1/16 to 8 times, in device pixels per picture pixel.
 inline constexpr double kMinZoom = 1.0 / 16;
 inline constexpr double kMaxZoom = 8.0;
+// The size handle's side on the screen, in logical pixels at any zoom.
+inline constexpr int kSizeHandleSide = 8;
 // The steps of Zoom In and Zoom Out; a fitted zoom lies between two.
 double NextZoomStep(double zoom);
 double PreviousZoomStep(double zoom);
@@ -53,7 +56,13 @@ class TPreviewImage : public QWidget {
   // there (transparent elsewhere).  Painted over the picture, nothing more.
   void LiftDrawing(QRect box, QImage patch, QImage texts);
   void MoveLifted(QPoint offset);
+  // The lifted drawing shown `factor` times its size, its top left kept.
+  void ScaleLifted(double factor);
   void DropLifted();
+  // The size handle, inside the corner at the picture point `corner`, or
+  // none.
+  void SetSizeHandle(std::optional<QPoint> corner);
+  bool OnSizeHandle(QPointF point) const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -67,6 +76,9 @@ class TPreviewImage : public QWidget {
   void Rescale();
   // The part of this widget that shows the picture rectangle `box`.
   QRect WidgetRect(QRect box) const;
+  // Where the lifted texts are shown now, in picture pixels.
+  QRectF LiftedTarget() const;
+  QRect SizeHandleRect() const;
 
   TfrmCanvas& canvas_;
   QImage view_;    // over the bitmap's memory
@@ -76,6 +88,8 @@ class TPreviewImage : public QWidget {
   QImage liftedPatch_;
   QImage liftedTexts_;
   QPoint liftedOffset_;
+  double liftedFactor_ = 1;
+  std::optional<QPoint> sizeHandle_;
 };
 
 class TfrmCanvas : public QWidget {
@@ -126,6 +140,8 @@ class TfrmCanvas : public QWidget {
   // Mouse handlers shared by the window and the picture; points in
   // picture pixels.
   void PictureMouseDown(Qt::MouseButton button, QPoint point = {});
+  // A left press on the size handle.
+  void SizeHandleDown(QPoint point);
   void PictureMouseMove(QPoint point);
   void PictureMouseUp(QPoint point);
   void PictureDoubleClicked();
@@ -141,6 +157,9 @@ class TfrmCanvas : public QWidget {
   void mainWindowWanted(QPoint screenPoint);
   // The drawing was dragged by `offset` picture pixels and let go.
   void drawingMoved(QPoint offset);
+  // The size handle was dragged: the drawing is wanted `factor` times its
+  // size, its top left where it is.
+  void drawingScaled(double factor);
   // The window's close button: the program should end.
   void closeRequested();
 
@@ -163,6 +182,8 @@ class TfrmCanvas : public QWidget {
   // The picture's size on the screen at the current zoom, in logical pixels.
   QSize ShownSize() const;
   void LiftDrawing();
+  // The size wanted with the handle dragged to `point`.
+  double SizeFactor(QPoint point) const;
 
   TBitmap drawing_;
   const TBitmap* shown_ = &drawing_;
@@ -177,6 +198,8 @@ class TfrmCanvas : public QWidget {
   // A left press on the drawing: where, and whether it has moved yet.
   std::optional<QPoint> dragStart_;
   bool dragging_ = false;
+  // The press was on the size handle: the drag sizes rather than moves.
+  bool sizing_ = false;
   QString documentTitle_;
   // The room beside the main window the picture was last fitted to.
   QSize room_;

@@ -4,7 +4,10 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
+#include <climits>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <sstream>
 
 #include "app/Batch.h"
@@ -432,6 +435,199 @@ TEST_F(RenderTest, MissingSettingsFileIsAnError) {
   BatchRun r = Batch({"--render", Path("in.bmp"), "-o", Path("o.bmp"), "--settings", Path("none.ini")});
   EXPECT_EQ(r.status, 2);
   EXPECT_FALSE(fs::exists(Path("o.bmp")));
+}
+
+// ---- Backdrop, texts outside, widened columns ------------------------------
+
+// A 24-bit picture of one colour.
+void WritePlainBmp(const std::string& path, int width, int height, TColor color) {
+  TBitmap b;
+  b.SetSize(width, height, 24);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      std::uint8_t* p = b.ScanLine(y) + 3 * x;
+      p[0] = BlueOf(color);
+      p[1] = GreenOf(color);
+      p[2] = RedOf(color);
+    }
+  b.SaveToFile(path);
+}
+
+std::uint8_t Blended(std::uint8_t under, std::uint8_t over, int alpha) {
+  return static_cast<std::uint8_t>((over * alpha + under * (255 - alpha) + 127) / 255);
+}
+
+TEST_F(RenderTest, BackdropBlendsItsColourOverThePicture) {
+  constexpr TColor kPhoto = 0x326496, kBand = 0x0000FF;  // red band over a blue-grey picture
+  WritePlainBmp(Path("plain.bmp"), 500, 400, kPhoto);
+  for (int alpha : {0, 128, 255}) {
+    std::ostringstream ini;
+    ini << "[Calendar]\r\nLeft=30\r\nTop=30\r\nShadow=0\r\nFont.Size=9\r\nBackdrop=1\r\nBackdropColor=" << kBand
+        << "\r\nBackdropAlpha=" << alpha << "\r\n";
+    WriteFileAtomically(Path("band.ini"), ini.str());
+    const std::vector<std::string> lines = LayoutLines({Path("plain.bmp"), "--settings", Path("band.ini")});
+    // The band comes first, around the texts' box, half a row's height wider.
+    ASSERT_GE(lines.size(), 3u);
+    ASSERT_TRUE(lines[0].starts_with("# backdrop ")) << lines[0];
+    const int margin = Measure(lines[1], "rowHeight") / 2;
+    int textLeft = INT_MAX, textTop = INT_MAX, textRight = INT_MIN, textBottom = INT_MIN;
+    for (std::size_t i = 2; i < lines.size(); ++i) {
+      const std::vector<std::string> f = Fields(lines[i]);
+      const int x = std::stoi(f[0]), y = std::stoi(f[1]);
+      textLeft = std::min(textLeft, x);
+      textTop = std::min(textTop, y);
+      textRight = std::max(textRight, x + std::stoi(f[4]));
+      textBottom = std::max(textBottom, y + std::stoi(f[5]));
+    }
+    const int left = Measure(lines[0], "left"), top = Measure(lines[0], "top");
+    const int right = Measure(lines[0], "right"), bottom = Measure(lines[0], "bottom");
+    EXPECT_EQ(left, textLeft - margin);
+    EXPECT_EQ(top, textTop - margin);
+    EXPECT_EQ(right, textRight + margin);
+    EXPECT_EQ(bottom, textBottom + margin);
+    EXPECT_EQ(Measure(lines[0], "radius"), margin);
+    EXPECT_EQ(Measure(lines[0], "color"), kBand);
+    EXPECT_EQ(Measure(lines[0], "alpha"), alpha);
+    ASSERT_LT(right, 500);
+
+    BatchRun r = Batch(
+        {"--render", Path("plain.bmp"), "-o", Path("band.bmp"), "--settings", Path("band.ini"), "--month", "2026-12"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    TBitmap out;
+    out.LoadFromFile(Path("band.bmp"));
+    // Beside the texts, in the band's margin: the blend of the two.
+    const TColor inBand = out.PixelColor(left + 1, (top + bottom) / 2);
+    EXPECT_EQ(RedOf(inBand), Blended(RedOf(kPhoto), RedOf(kBand), alpha)) << alpha;
+    EXPECT_EQ(GreenOf(inBand), Blended(GreenOf(kPhoto), GreenOf(kBand), alpha)) << alpha;
+    EXPECT_EQ(BlueOf(inBand), Blended(BlueOf(kPhoto), BlueOf(kBand), alpha)) << alpha;
+    // Outside the band, and in its rounded-off corner, the picture as it was.
+    EXPECT_EQ(out.PixelColor(left - 1, (top + bottom) / 2), kPhoto);
+    EXPECT_EQ(out.PixelColor(right, (top + bottom) / 2), kPhoto);
+    EXPECT_EQ(out.PixelColor(left, top), kPhoto);
+    EXPECT_EQ(out.PixelColor(right - 1, bottom - 1), kPhoto);
+  }
+}
+
+TEST_F(RenderTest, MemoBackdropSurroundsTheLine) {
+  WriteFileAtomically(Path("memo.ini"), std::string_view("[Memo]\r\nLeft=40\r\nTop=50\r\nShadow=0\r\nFont.Size=12\r\n"
+                                                         "Backdrop=1\r\nBackdropColor=65280\r\nBackdropAlpha=255\r\n"));
+  WritePlainBmp(Path("plain.bmp"), 200, 120, 0);
+  BatchRun r =
+      Batch({"--render", Path("plain.bmp"), "-o", Path("memo.bmp"), "--settings", Path("memo.ini"), "--memo", "メモ"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  TBitmap out;
+  out.LoadFromFile(Path("memo.bmp"));
+  // Opaque green just left of and above the text, nothing far from it.
+  EXPECT_EQ(out.PixelColor(38, 58), 0x00FF00);
+  EXPECT_EQ(out.PixelColor(45, 49), 0x00FF00);
+  EXPECT_EQ(out.PixelColor(5, 5), 0);
+  EXPECT_EQ(out.PixelColor(195, 115), 0);
+}
+
+// A cut-off calendar is still written, with a warning that counts the
+// texts reaching outside.
+TEST_F(RenderTest, TextsOutsideThePictureAreWrittenWithAWarning) {
+  WritePlainBmp(Path("photo.bmp"), 6000, 4000, 0x808080);  // 72 MB, once
+  WritePlainBmp(Path("small.bmp"), 400, 300, 0x808080);
+  WriteFileAtomically(Path("corner.ini"),
+                      std::string_view("[Calendar]\r\nLeft=5900\r\nTop=3990\r\nShadow=0\r\nFont.Size=12\r\n"
+                                       "[Memo]\r\nLeft=5900\r\nTop=3990\r\nShadow=0\r\nFont.Size=12\r\n"));
+  WriteFileAtomically(Path("inside.ini"), std::string_view("[Calendar]\r\nLeft=10\r\nTop=10\r\nFont.Size=9\r\n"
+                                                           "[Memo]\r\nLeft=10\r\nTop=10\r\nFont.Size=9\r\n"));
+  struct Case {
+    const char* name;
+    const char* picture;
+    const char* settings;
+    std::optional<std::string> memo;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"calendar at 5900,3990 on 6000 x 4000", "photo.bmp", "corner.ini", std::nullopt, true},
+      {"memo at 5900,3990 on 6000 x 4000", "photo.bmp", "corner.ini", std::string("長いメモの文字列です"), true},
+      {"calendar inside", "small.bmp", "inside.ini", std::nullopt, false},
+      {"memo inside", "small.bmp", "inside.ini", std::string("メモ"), false},
+  };
+  for (const Case& c : cases) {
+    fs::remove(Path("out.bmp"));
+    std::vector<std::string> args = {"--render",   Path(c.picture),  "-o",      Path("out.bmp"),
+                                     "--settings", Path(c.settings), "--month", "2026-12"};
+    if (c.memo) args.insert(args.end(), {"--memo", *c.memo});
+    const BatchRun r = Batch(args);
+    EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+    EXPECT_TRUE(fs::exists(Path("out.bmp"))) << c.name;
+    const auto warning = r.err.find("警告: カレンダーの一部が画像の外にあります");
+    EXPECT_EQ(warning != std::string::npos, c.warned) << c.name << ": " << r.err;
+    if (c.warned) {
+      EXPECT_NE(r.err.find(" 個の文字)"), std::string::npos) << r.err;
+    }
+  }
+}
+
+// The weekday names and day numerals of the drawing proper never reach into
+// the next column's, whatever the size: English weekday names and
+// full-width Roman numerals are the widest.
+TEST_F(RenderTest, GridTextsNeverOverlapFromEightToTwoHundredPoints) {
+  for (int size = 8; size <= 200; ++size) {
+    std::ostringstream ini;
+    ini << "[Calendar]\r\nShadow=0\r\nRokuyo=0\r\nShowName=0\r\nH_Space=4\r\nWeekType=0\r\nDayType=6\r\n"
+        << "YearType=3\r\nMonthType=7\r\nFont.Name=IPAPGothic\r\nFont.Size=" << size << "\r\n";
+    WriteFileAtomically(Path("size.ini"), ini.str());
+    const std::vector<std::string> lines = LayoutLines({"--settings", Path("size.ini")});
+    ASSERT_GT(lines.size(), 30u) << size;
+    // Texts by their line: the weekday row and each week.
+    std::map<int, std::vector<std::pair<int, int>>> rows;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      const std::vector<std::string> f = Fields(lines[i]);
+      const int x = std::stoi(f[0]), width = std::stoi(f[4]);
+      rows[std::stoi(f[1])].push_back({x, x + width});
+    }
+    for (auto& [y, spans] : rows) {
+      std::sort(spans.begin(), spans.end());
+      for (std::size_t i = 1; i < spans.size(); ++i)
+        ASSERT_LE(spans[i - 1].second, spans[i].first) << size << " pt, the line at " << y;
+    }
+  }
+}
+
+// Layouts where no text ran into another are listed as they were before the
+// columns could widen: FNV-1a hashes of the whole --layout listing, taken
+// from the program before that change.
+struct UnchangedLayout {
+  const char* name;
+  int weekType, dayType, size, hSpace;
+  bool rokuyo;
+  std::uint64_t hash;
+};
+
+std::uint64_t Fnv1a(std::string_view bytes) {
+  std::uint64_t hash = 0xCBF29CE484222325u;
+  for (unsigned char byte : bytes) hash = (hash ^ byte) * 0x100000001B3u;
+  return hash;
+}
+
+TEST_F(RenderTest, LayoutsWithoutOverlapAreListedAsBefore) {
+  const UnchangedLayout layouts[] = {
+      {"DefaultsAt9pt", 0, 0, 9, 24, true, 0x5801500C2F5EA78Eu},
+      {"ShortNamesAt24pt", 1, 0, 24, 24, true, 0x74D97E06C0F2AAB2u},
+      {"KanjiWeekdaysAt48pt", 4, 0, 48, 24, false, 0xD5AF82725AC66C1Du},
+      {"EnglishAt12ptWideGaps", 0, 0, 12, 100, true, 0x29C1B54D7191E801u},
+      // "XXVIII" is wider than the pitch, but never meets a neighbour as wide.
+      {"RomanNumeralsClearOfNeighbours", 0, 4, 12, 24, false, 0x28FC28ACAB07346Cu},
+      {"FullWidthDigitsAt100pt", 1, 1, 100, 100, true, 0x6C252B080B7798F2u},
+      {"InitialsAt200pt", 2, 0, 200, 24, false, 0x0AC350D8D160FCA6u},
+      {"LatinNamesAt8pt", 6, 5, 8, 24, true, 0xB48DD60B7E635B49u},
+  };
+  for (const UnchangedLayout& l : layouts) {
+    std::ostringstream ini;
+    ini << "[Calendar]\r\nWeekType=" << l.weekType << "\r\nDayType=" << l.dayType << "\r\nFont.Size=" << l.size
+        << "\r\nH_Space=" << l.hSpace << "\r\nRokuyo=" << (l.rokuyo ? 1 : 0) << "\r\nFont.Name=IPAPGothic\r\n";
+    // A folder of its own: no holiday or schedule lists beside it.
+    fs::create_directories(Path("alone"));
+    WriteFileAtomically(Path("alone/same.ini"), ini.str());
+    const BatchRun r = Batch({"--render", "--layout", "--settings", Path("alone/same.ini"), "--month", "2026-12"});
+    ASSERT_EQ(r.status, 0) << l.name << ": " << r.err;
+    EXPECT_EQ(Fnv1a(r.out), l.hash) << l.name << "\n" << r.out.substr(0, 400);
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -27,6 +28,7 @@
 #include <sstream>
 
 #include "app/Batch.h"
+#include "app/Drawing.h"
 #include "app/Settings.h"
 #include "app/windows/JpegSave.h"
 #include "app/windows/MainWindow.h"
@@ -34,6 +36,7 @@
 #include "app/windows/PreviewWindow.h"
 #include "components/IniGT.h"
 #include "engine/FileIO.h"
+#include "pictures/BitmapCanvas.h"
 #include "pictures/QtImage.h"
 #include "tests/support/WindowTestSupport.h"
 
@@ -303,6 +306,104 @@ class MainWindowTest : public QObject {
     Captioned(form, QStringLiteral("休日を表示する(&H)"))->click();
     QVERIFY(nationalHolidays->isEnabled());
     QVERIFY(nationalHolidays->isChecked());  // its own state survives
+  }
+
+  void backdropControlsRoundTripAndFollowTheirBoxes() {
+    ScratchFolder folder;
+    TSettings s = TSettings::Defaults(LocalToday());
+    s.Backdrop = true;
+    s.BackdropColor = 0x204060;
+    s.BackdropAlpha = 200;
+    s.MemoBackdrop = false;
+    s.MemoBackdropColor = clWindowText;
+    s.MemoBackdropAlpha = 0;
+    s.H_Space = kSpaceMax;
+    s.V_Space = 200;
+    WriteIni(folder, s);
+    {
+      TForm1 form(folder.Location());
+      QCOMPARE(form.CurrentSettings(), s);
+      for (const char* box : {"calendarBackdrop", "memoBackdrop"})
+        QCOMPARE(Control<QCheckBox>(form, box)->text(), QStringLiteral("背景の帯(&B)"));
+      QCOMPARE(Control<QSpinBox>(form, "calendarBackdropAlpha")->maximum(), kAlphaMax);
+      QCOMPARE(Control<QSpinBox>(form, "rowGap")->maximum(), 255);
+      // Each colour panel and opacity field has a caption that names it.
+      for (const char* name :
+           {"calendarBackdropColor", "calendarBackdropAlpha", "memoBackdropColor", "memoBackdropAlpha"}) {
+        QWidget* field = Control<QWidget>(form, name);
+        bool labelled = false;
+        for (QLabel* label : form.findChildren<QLabel*>()) labelled = labelled || label->buddy() == field;
+        QVERIFY2(labelled, name);
+      }
+      QVERIFY(Control<QWidget>(form, "calendarBackdropColor")->isEnabled());
+      QVERIFY(Control<QWidget>(form, "calendarBackdropAlpha")->isEnabled());
+      QVERIFY(!Control<QWidget>(form, "memoBackdropColor")->isEnabled());
+      QVERIFY(!Control<QWidget>(form, "memoBackdropAlpha")->isEnabled());
+      Control<QCheckBox>(form, "memoBackdrop")->click();
+      QVERIFY(Control<QWidget>(form, "memoBackdropAlpha")->isEnabled());
+      Control<QSpinBox>(form, "memoBackdropAlpha")->setValue(64);
+      Control<QCheckBox>(form, "calendarBackdrop")->click();
+      QVERIFY(!Control<QWidget>(form, "calendarBackdropColor")->isEnabled());
+      QVERIFY(form.close());
+    }
+    s.Backdrop = false;
+    s.MemoBackdrop = true;
+    s.MemoBackdropAlpha = 64;
+    QCOMPARE(ReadIni(folder), s);
+  }
+
+  void statusLineTellsWhenTextsLeaveThePicture() {
+    ScratchFolder folder;
+    TForm1 form(folder.Location());
+    auto* status = Control<QStatusBar>(form, "statusBar");
+    const QString outside = QStringLiteral("カレンダーの一部が画像の外にあります");
+    form.LoadPicture(WriteGradientBmp(folder, "wide.bmp", 600, 400));
+    Control<QSpinBox>(form, "calendarLeft")->setValue(10);
+    Control<QSpinBox>(form, "calendarTop")->setValue(10);
+    Draw(form);
+    QCOMPARE(status->currentMessage(), QString());
+    Control<QSpinBox>(form, "calendarLeft")->setValue(590);
+    Draw(form);
+    QCOMPARE(status->currentMessage(), outside);
+    Control<QSpinBox>(form, "calendarLeft")->setValue(10);
+    Draw(form);
+    QCOMPARE(status->currentMessage(), QString());
+
+    ShowPage(form, QStringLiteral("メモ"));
+    Control<QComboBox>(form, "memoText")->setEditText(QStringLiteral("長いメモの文字列"));
+    Control<QSpinBox>(form, "memoTop")->setValue(395);
+    Draw(form);
+    QCOMPARE(status->currentMessage(), outside);
+    Control<QSpinBox>(form, "memoTop")->setValue(10);
+    Draw(form);
+    QCOMPARE(status->currentMessage(), QString());
+  }
+
+  void fitSizeMakesTheCalendarAQuarterOfThePicture() {
+    ScratchFolder folder;
+    TForm1 form(folder.Location());
+    QAction* fit = Command(form, QStringLiteral("大きさを写真に合わせる(&Z)"));
+    QCOMPARE(fit->objectName(), QStringLiteral("fitSizeAction"));
+    auto* view = Control<QMenu>(form, "viewMenu");
+    QCOMPARE(view->title(), QStringLiteral("表示(&V)"));
+    QVERIFY(view->actions().contains(fit));
+    QVERIFY(!fit->isEnabled());
+
+    form.LoadPicture(WriteGradientBmp(folder, "photo.bmp", 1600, 300));
+    QVERIFY(fit->isEnabled());
+    const TSettings before = form.CurrentSettings();
+    Draw(form);
+    const TBitmap small = form.Preview().Picture();
+    fit->trigger();
+    TBitmap probe;
+    probe.SetSize(1, 1, 24);
+    TBitmapCanvas measure(probe);
+    const TSettings after = form.CurrentSettings();
+    QCOMPARE(after, FitCalendarToPicture(before, 1600, measure));
+    QVERIFY(after.CalendarFont.Size > before.CalendarFont.Size);
+    QVERIFY(after.H_Space > before.H_Space);
+    // The drawing shown follows at once.
+    QVERIFY(form.Preview().Picture() != small);
   }
 
   void yearThatFormsNoDateKeepsTheWindowOpen() {

@@ -43,6 +43,7 @@ struct Placement {
   int left, top, offsetLeft, offsetTop;
   bool shadow = true;
   int fontSize = 12;
+  bool backdrop = false;
 };
 
 std::string SettingsFor(const Placement& p) {
@@ -51,9 +52,11 @@ std::string SettingsFor(const Placement& p) {
       << "\r\nOffsetLeft=" << p.offsetLeft << "\r\nOffsetTop=" << p.offsetTop
       << "\r\nShadowColor=1122867\r\nFont.Name=IPAPGothic\r\nFont.Size=" << p.fontSize
       << "\r\nFont.Color=16777215\r\nRokuyo=1\r\nH_Space=4\r\nV_Space=3\r\n"
+      << "Backdrop=" << (p.backdrop ? 1 : 0) << "\r\nBackdropColor=4210816\r\nBackdropAlpha=160\r\n"
       << "[Memo]\r\nLeft=" << p.left << "\r\nTop=" << p.top << "\r\nShadow=" << (p.shadow ? 1 : 0)
       << "\r\nOffsetLeft=" << p.offsetLeft << "\r\nOffsetTop=" << p.offsetTop
-      << "\r\nShadowColor=1122867\r\nFont.Size=" << p.fontSize << "\r\n";
+      << "\r\nShadowColor=1122867\r\nFont.Size=" << p.fontSize << "\r\nBackdrop=" << (p.backdrop ? 1 : 0)
+      << "\r\nBackdropColor=8404992\r\nBackdropAlpha=100\r\n";
   return ini.str();
 }
 
@@ -104,10 +107,11 @@ class RenderPipelineTest : public ::testing::Test {
     try {
       DrawingInputs inputs = ReadDrawingInputs(o);
       const TFont font = RenderFont(o, inputs);
+      int outside = 0;
       if (pipelined)
-        RenderPipelined(o, font, RenderDrawing(o, inputs), err);
+        RenderPipelined(o, font, RenderDrawing(o, inputs, outside), err);
       else
-        RenderInTurn(o, font, RenderDrawing(o, inputs), err);
+        RenderInTurn(o, font, RenderDrawing(o, inputs, outside), err);
     } catch (const std::exception& e) {
       outcome.error = e.what();
     }
@@ -158,6 +162,10 @@ TEST_F(RenderPipelineTest, CalendarAnywhereGivesTheFileDrawnInTurn) {
       {"partly past the right edge", 300, 100, 4, 4},
       {"no shadow", 40, 50, 0, 0, false},
       {"font taller than the picture", 0, 0, 5, 5, true, 400},
+      // The band spans many rows and is drawn before the texts on them.
+      {"backdrop in the middle", 20, 200, 3, 3, true, 12, true},
+      {"backdrop above the top and past the right edge", 250, 0, 2, 2, true, 12, true},
+      {"backdrop below the bottom", 20, 420, 2, 2, true, 12, true},
   };
   for (const Placement& p : placements) {
     Place(p);
@@ -181,6 +189,8 @@ TEST_F(RenderPipelineTest, MemoAnywhereGivesTheFileDrawnInTurn) {
       {"memo at the top, shadow above", 5, 0, 3, -4},
       {"memo on the last rows", 5, kHeight - 8, 3, 3},
       {"memo taller than the picture", 0, 10, 3, 3, true, 500},
+      {"memo's backdrop", 5, 100, 3, 3, true, 20, true},
+      {"memo's backdrop over the bottom", 5, kHeight - 10, 3, 3, true, 20, true},
   };
   for (const Placement& p : placements) {
     Place(p);

@@ -76,6 +76,9 @@ TSettings FirstStartSettings() {
   s.CalendarFont = s.MemoFont = TFont{"ＭＳ Ｐゴシック", 9, clWindowText, 0, DEFAULT_CHARSET, 0};
   s.ShowHoliday = s.ShowHolidayName = s.ShowName = true;
   s.NationalHolidays = true;
+  s.Backdrop = false;
+  s.BackdropColor = 0;
+  s.BackdropAlpha = 128;
   s.MemoHistory.clear();
   s.MemoLeft = 32;
   s.MemoTop = 32;
@@ -84,6 +87,9 @@ TSettings FirstStartSettings() {
   s.MemoOffsetTop = 1;
   s.MemoItalic = true;
   s.MemoShadowColor = 0;
+  s.MemoBackdrop = false;
+  s.MemoBackdropColor = 0;
+  s.MemoBackdropAlpha = 128;
   s.AutoDraw = true;
   s.JpegQuality = 9;
   return s;
@@ -102,7 +108,8 @@ std::string KyurekiKeys() {
 }
 
 // The order of a new file follows the order of writing, HolidayColor before
-// SaturdayColor included.
+// SaturdayColor included; keys added later close their sections, so the
+// keys before them keep their bytes.
 TEST_F(SettingsTest, FirstSaveWritesKeysInOrder) {
   TSettings s = FirstStartSettings();
   s.Year = 2000;
@@ -120,8 +127,10 @@ TEST_F(SettingsTest, FirstSaveWritesKeysInOrder) {
             "SaturdayColor=8388608\r\nShadow=1\r\nOffsetLeft=1\r\nOffsetTop=1\r\nItalic=1\r\nShadowColor=0\r\n"
             "YearType=0\r\nYearNum=0\r\nNen=1\r\nMonthType=0\r\nMonthNum=0\r\nWeekType=0\r\nDayType=0\r\n" +
                 font("Font") + "ShowHoliday=1\r\nShowHolidayName=1\r\nShowName=1\r\nNationalHolidays=1\r\n" +
-                "[Kyureki]\r\n" + KyurekiKeys() + "[Memo]\r\nMemo.Count=0\r\nLeft=32\r\nTop=32\r\n" + font("Font") +
+                "Backdrop=0\r\nBackdropColor=0\r\nBackdropAlpha=128\r\n" + "[Kyureki]\r\n" + KyurekiKeys() +
+                "[Memo]\r\nMemo.Count=0\r\nLeft=32\r\nTop=32\r\n" + font("Font") +
                 "Shadow=1\r\nOffsetLeft=1\r\nOffsetTop=1\r\nItalic=1\r\nShadowColor=0\r\n"
+                "Backdrop=0\r\nBackdropColor=0\r\nBackdropAlpha=128\r\n"
                 "[Preview]\r\nAutoDraw=1\r\n"
                 "[JpegSave]\r\nQuality=9\r\n");
 }
@@ -138,7 +147,7 @@ TSettings EverythingChanged() {
   for (std::size_t i = 0; i < s.Kyureki.size(); ++i) s.Kyureki[i] = static_cast<std::uint8_t>(i % 6);
   s.Left = 640;
   s.Top = 480;
-  s.H_Space = 100;
+  s.H_Space = 255;
   s.V_Space = 0;
   s.WeekColor = 0x010203;
   s.SaturdayColor = 0x040506;
@@ -170,6 +179,12 @@ TSettings EverythingChanged() {
   s.MemoOffsetTop = 9;
   s.MemoItalic = false;
   s.MemoShadowColor = 0x123456;
+  s.Backdrop = true;
+  s.BackdropColor = 0x203040;
+  s.BackdropAlpha = 255;
+  s.MemoBackdrop = true;
+  s.MemoBackdropColor = clWindowText;
+  s.MemoBackdropAlpha = 0;
   s.JpegQuality = 0;
   return s;
 }
@@ -331,31 +346,34 @@ TEST_P(ClampTest, StoredValueIsLimitedToItsControl) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, ClampTest,
-    ::testing::Values(ClampCase{"YearTypePastList", "Calendar", "YearType", "9", &TSettings::YearType, -1},
-                      ClampCase{"YearTypeLastItem", "Calendar", "YearType", "3", &TSettings::YearType, 3},
-                      ClampCase{"YearTypeOnePast", "Calendar", "YearType", "4", &TSettings::YearType, -1},
-                      ClampCase{"YearTypeNegative", "Calendar", "YearType", "-5", &TSettings::YearType, -1},
-                      ClampCase{"YearNumLastItem", "Calendar", "YearNum", "6", &TSettings::YearNum, 6},
-                      ClampCase{"YearNumOnePast", "Calendar", "YearNum", "7", &TSettings::YearNum, -1},
-                      ClampCase{"MonthTypeLastItem", "Calendar", "MonthType", "7", &TSettings::MonthType, 7},
-                      ClampCase{"MonthTypeOnePast", "Calendar", "MonthType", "8", &TSettings::MonthType, -1},
-                      ClampCase{"MonthNumOnePast", "Calendar", "MonthNum", "7", &TSettings::MonthNum, -1},
-                      ClampCase{"WeekTypeLastItem", "Calendar", "WeekType", "8", &TSettings::WeekType, 8},
-                      ClampCase{"WeekTypeOnePast", "Calendar", "WeekType", "9", &TSettings::WeekType, -1},
-                      ClampCase{"DayTypeOnePast", "Calendar", "DayType", "7", &TSettings::DayType, -1},
-                      ClampCase{"RokuyoTypeLastItem", "Calendar", "RokuyoType", "2", &TSettings::RokuyoType, 2},
-                      ClampCase{"RokuyoTypeOnePast", "Calendar", "RokuyoType", "3", &TSettings::RokuyoType, -1},
-                      ClampCase{"SpaceAboveRange", "Calendar", "H_Space", "500", &TSettings::H_Space, 100},
-                      ClampCase{"SpaceBelowRange", "Calendar", "V_Space", "-3", &TSettings::V_Space, 0},
-                      ClampCase{"OffsetBelowRange", "Calendar", "OffsetLeft", "-300", &TSettings::OffsetLeft, -100},
-                      ClampCase{"MemoOffsetAboveRange", "Memo", "OffsetTop", "101", &TSettings::MemoOffsetTop, 100},
-                      ClampCase{"NegativePosition", "Calendar", "Left", "-5", &TSettings::Left, 0},
-                      ClampCase{"PositionBeyondSixteenBits", "Calendar", "Top", "40000", &TSettings::Top, 32767},
-                      ClampCase{"PositionAboveHundredKept", "Calendar", "Left", "640", &TSettings::Left, 640},
-                      ClampCase{"MemoLeftSurvives", "Memo", "Left", "40", &TSettings::MemoLeft, 40},
-                      ClampCase{"MemoTopSurvives", "Memo", "Top", "70", &TSettings::MemoTop, 70},
-                      ClampCase{"JpegQualityAboveRange", "JpegSave", "Quality", "25", &TSettings::JpegQuality, 10},
-                      ClampCase{"JpegQualityBelowRange", "JpegSave", "Quality", "-1", &TSettings::JpegQuality, 0}),
+    ::testing::Values(
+        ClampCase{"YearTypePastList", "Calendar", "YearType", "9", &TSettings::YearType, -1},
+        ClampCase{"YearTypeLastItem", "Calendar", "YearType", "3", &TSettings::YearType, 3},
+        ClampCase{"YearTypeOnePast", "Calendar", "YearType", "4", &TSettings::YearType, -1},
+        ClampCase{"YearTypeNegative", "Calendar", "YearType", "-5", &TSettings::YearType, -1},
+        ClampCase{"YearNumLastItem", "Calendar", "YearNum", "6", &TSettings::YearNum, 6},
+        ClampCase{"YearNumOnePast", "Calendar", "YearNum", "7", &TSettings::YearNum, -1},
+        ClampCase{"MonthTypeLastItem", "Calendar", "MonthType", "7", &TSettings::MonthType, 7},
+        ClampCase{"MonthTypeOnePast", "Calendar", "MonthType", "8", &TSettings::MonthType, -1},
+        ClampCase{"MonthNumOnePast", "Calendar", "MonthNum", "7", &TSettings::MonthNum, -1},
+        ClampCase{"WeekTypeLastItem", "Calendar", "WeekType", "8", &TSettings::WeekType, 8},
+        ClampCase{"WeekTypeOnePast", "Calendar", "WeekType", "9", &TSettings::WeekType, -1},
+        ClampCase{"DayTypeOnePast", "Calendar", "DayType", "7", &TSettings::DayType, -1},
+        ClampCase{"RokuyoTypeLastItem", "Calendar", "RokuyoType", "2", &TSettings::RokuyoType, 2},
+        ClampCase{"RokuyoTypeOnePast", "Calendar", "RokuyoType", "3", &TSettings::RokuyoType, -1},
+        ClampCase{"SpaceAboveRange", "Calendar", "H_Space", "500", &TSettings::H_Space, 255},
+        ClampCase{"BackdropAlphaAboveRange", "Calendar", "BackdropAlpha", "256", &TSettings::BackdropAlpha, 255},
+        ClampCase{"MemoBackdropAlphaBelowRange", "Memo", "BackdropAlpha", "-1", &TSettings::MemoBackdropAlpha, 0},
+        ClampCase{"SpaceBelowRange", "Calendar", "V_Space", "-3", &TSettings::V_Space, 0},
+        ClampCase{"OffsetBelowRange", "Calendar", "OffsetLeft", "-300", &TSettings::OffsetLeft, -100},
+        ClampCase{"MemoOffsetAboveRange", "Memo", "OffsetTop", "101", &TSettings::MemoOffsetTop, 100},
+        ClampCase{"NegativePosition", "Calendar", "Left", "-5", &TSettings::Left, 0},
+        ClampCase{"PositionBeyondSixteenBits", "Calendar", "Top", "40000", &TSettings::Top, 32767},
+        ClampCase{"PositionAboveHundredKept", "Calendar", "Left", "640", &TSettings::Left, 640},
+        ClampCase{"MemoLeftSurvives", "Memo", "Left", "40", &TSettings::MemoLeft, 40},
+        ClampCase{"MemoTopSurvives", "Memo", "Top", "70", &TSettings::MemoTop, 70},
+        ClampCase{"JpegQualityAboveRange", "JpegSave", "Quality", "25", &TSettings::JpegQuality, 10},
+        ClampCase{"JpegQualityBelowRange", "JpegSave", "Quality", "-1", &TSettings::JpegQuality, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Writing ----------------------------------------------------------------

@@ -409,16 +409,23 @@ class ZoomTest : public QObject {
     QTest::addColumn<bool>("memo");
     QTest::addColumn<int>("shadowX");
     QTest::addColumn<int>("shadowY");
-    QTest::newRow("calendar, shadow down right") << false << 4 << 3;
-    QTest::newRow("calendar, shadow up left") << false << -6 << -5;
-    QTest::newRow("memo, shadow down right") << true << 3 << 3;
-    QTest::newRow("memo, shadow up left") << true << -4 << -7;
+    QTest::addColumn<bool>("backdrop");
+    QTest::newRow("calendar, shadow down right") << false << 4 << 3 << false;
+    QTest::newRow("calendar, shadow up left") << false << -6 << -5 << false;
+    QTest::newRow("calendar, backdrop") << false << 4 << 3 << true;
+    QTest::newRow("memo, shadow down right") << true << 3 << 3 << false;
+    QTest::newRow("memo, shadow up left") << true << -4 << -7 << false;
+    QTest::newRow("memo, backdrop") << true << -4 << -7 << true;
   }
   void drawnBoxHoldsEverythingDrawn() {
     QFETCH(bool, memo);
     QFETCH(int, shadowX);
     QFETCH(int, shadowY);
+    QFETCH(bool, backdrop);
     TSettings s = TSettings::Defaults(std::chrono::year{2026} / 12 / 13);
+    // The band is picked up with the texts, as it moves with them.
+    s.Backdrop = s.MemoBackdrop = backdrop;
+    s.BackdropColor = s.MemoBackdropColor = 0x2040C0;
     s.Left = s.MemoLeft = 60;
     s.Top = s.MemoTop = 50;
     s.Shadow = s.MemoShadow = true;
@@ -430,8 +437,8 @@ class ZoomTest : public QObject {
     for (int y = 0; y < 480; ++y) std::fill_n(blank.ScanLine(y), 640 * 3, 0x80);
     TBitmap drawn = blank;
     TBitmapCanvas canvas(drawn);
-    const TDrawnBox box =
-        memo ? DrawMemo(canvas, s, "Memo 日記") : DrawCalendar(canvas, s, std::chrono::year{2026} / 12 / 1, {}, {});
+    const TDrawnBox box = GrabBox(memo ? DrawMemo(canvas, s, "Memo 日記")
+                                       : DrawCalendar(canvas, s, std::chrono::year{2026} / 12 / 1, {}, {}));
     int changed = 0;
     for (int y = 0; y < 480; ++y)
       for (int x = 0; x < 640; ++x)

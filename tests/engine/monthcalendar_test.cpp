@@ -55,6 +55,7 @@ class FakeCanvas : public Canvas {
     EXPECT_EQ(brush, TBrushStyle::bsClear) << "text must be drawn with a clear brush";
     if (!text.empty()) drawn.push_back({x, y, std::string(text), font_.Size, font_.Color});
   }
+  void FillRoundRect(const TBox&, int, TColor, int) override { ADD_FAILURE() << "a calendar draws no backdrop"; }
 
   std::map<std::string, int> fixedWidths;
   std::vector<Drawn> drawn;
@@ -242,12 +243,61 @@ TEST(CalendarLayout, WeekdayRowCentredAndColoured) {
 
 TEST(CalendarLayout, WideTextCentringTruncatesTowardZero) {
   CalendarStyle style = TestStyle();
-  style.WeekType = 0;
-  const std::vector<Drawn> row = DrawnAt(Draw(2019y / May / 1d, style), 85);
-  // "Wednesday" is 45 wide in a cell of 20: (20 - 45) / 2 is -12, not -13.
+  Calendar c;
+  c.canvas.fixedWidths["Wed"] = 23;  // wider than its cell of 20, within the pitch of 24
+  DrawMonthCalendar(c.canvas, kX, kY, Font10(), 2019y / May / 1d, style, {}, {}, {});
+  const std::vector<Drawn> row = DrawnAt(c, 85);
+  // (20 - 23) / 2 is -1, not -2.
   ASSERT_EQ(row.size(), 7u);
-  EXPECT_EQ(row[3], (Drawn{100 + 72 - 12, 85, "Wednesday", 5, kWeek}));
+  EXPECT_EQ(row[3], (Drawn{100 + 72 - 1, 85, "Wed", 5, kWeek}));
 }
+
+// Where a weekday name or day numeral would run into its neighbour's, the
+// cells widen just enough that none does, in any month; the gaps stay as
+// set, and where nothing ran into anything the cell stays as it was.
+struct WideningCase {
+  const char* name;
+  int weekType, dayType;
+  std::uint8_t hSpace;
+  int cellWidth;
+};
+
+class CalendarWideningTest : public ::testing::TestWithParam<WideningCase> {};
+
+TEST_P(CalendarWideningTest, NeighboursJustKeepApart) {
+  const WideningCase& c = GetParam();
+  CalendarStyle style = TestStyle();
+  style.WeekType = c.weekType;
+  style.DayType = c.dayType;
+  style.H_Space = c.hSpace;
+  FakeCanvas canvas;
+  const TCalendarMeasures m = MeasureCalendar(canvas, kY, Font10(), style);
+  EXPECT_EQ(m.cellWidth, c.cellWidth);
+  EXPECT_EQ(m.calendarWidth, 7 * (c.cellWidth + c.hSpace));
+  for (unsigned month = 1; month <= 12; ++month) {
+    const Calendar drawn = Draw(2026y / std::chrono::month{month} / 1d, style);
+    std::map<int, std::vector<std::pair<int, int>>> lines;
+    for (const Drawn& d : drawn.canvas.drawn)
+      if (d.size == 10 || d.size == 5) lines[d.y].push_back({d.x, d.x + CodePoints(d.text) * d.size});
+    for (auto& [y, spans] : lines) {
+      std::sort(spans.begin(), spans.end());
+      for (std::size_t i = 1; i < spans.size(); ++i)
+        EXPECT_LE(spans[i - 1].second, spans[i].first) << "month " << month << ", the line at " << y;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, CalendarWideningTest,
+                         ::testing::Values(
+                             // "Wednesday" (45 at size 5) between "Tuesday" and "Thursday": at a
+                             // cell of 39 it ends a pixel before "Thursday", at 38 it would reach it.
+                             WideningCase{"LongWeekdayNames", 0, 0, 4, 39},
+                             // Wider than the pitch of 44, yet clear of its narrower neighbours.
+                             WideningCase{"WideNameClearOfItsNeighbours", 0, 0, 24, 20},
+                             // Full-width Roman day numerals run to four letters, 40 at size 10.
+                             WideningCase{"FullWidthRomanNumerals", 1, 6, 4, 31},
+                             WideningCase{"NarrowTextsKeepTheCell", 1, 0, 4, 20}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- the grid
 

@@ -174,5 +174,96 @@ TEST(Canvas, TextJustLeftOfThePictureKeepsItsRightPart) {
   EXPECT_GT(lit, 10) << "the second digit shows";
 }
 
+// ---- Rounded fill ------------------------------------------------------------
+
+TBitmap Plain(int width, int height, int bpp, TColor color) {
+  TBitmap b;
+  b.SetSize(width, height, bpp);
+  if (bpp <= 8) b.SetPalette({TRGBQuad{0, 0, 0, 0}, TRGBQuad{0, 0, 255, 0}});
+  TBitmapCanvas canvas(b);
+  canvas.SetBrushColor(color);
+  canvas.FillRect({0, 0, width, height});
+  return b;
+}
+
+TEST(CanvasRoundFill, BlendsInsideAndRoundsTheCorners) {
+  TBitmap b = Plain(60, 40, 24, RGBColor(0, 100, 200));
+  TBitmapCanvas canvas(b);
+  canvas.FillRoundRect({10, 5, 50, 35}, 8, RGBColor(255, 0, 0), 102);
+  // 102 of 255 of red over the blue-green: (src * a + dst * (255 - a) + 127) / 255.
+  EXPECT_EQ(b.PixelColor(30, 20), RGBColor(102, 60, 120));
+  EXPECT_EQ(b.PixelColor(10, 20), RGBColor(102, 60, 120)) << "the straight edges are whole";
+  EXPECT_EQ(b.PixelColor(30, 5), RGBColor(102, 60, 120));
+  EXPECT_EQ(b.PixelColor(10, 5), RGBColor(0, 100, 200)) << "the corner is cut";
+  EXPECT_EQ(b.PixelColor(49, 34), RGBColor(0, 100, 200));
+  EXPECT_EQ(b.PixelColor(9, 20), RGBColor(0, 100, 200)) << "right and bottom exclusive, left inclusive";
+  EXPECT_EQ(b.PixelColor(50, 20), RGBColor(0, 100, 200));
+  EXPECT_EQ(b.PixelColor(30, 35), RGBColor(0, 100, 200));
+}
+
+TEST(CanvasRoundFill, NothingForAnEmptyBoxOrAClearColour) {
+  const TBitmap before = Plain(20, 20, 24, clWhite);
+  for (const auto& [box, alpha] : {std::pair{TBox{5, 5, 5, 15}, 255}, std::pair{TBox{15, 5, 5, 15}, 255},
+                                   std::pair{TBox{0, 0, 20, 20}, 0}, std::pair{TBox{0, 0, 20, 20}, -40}}) {
+    TBitmap b = before;
+    TBitmapCanvas canvas(b);
+    canvas.FillRoundRect(box, 3, clBlack, alpha);
+    EXPECT_EQ(b, before) << box.Left << "," << box.Top << " alpha " << alpha;
+  }
+}
+
+// Boxes from settings may lie anywhere in int's range; only what lands on
+// the picture is touched, and a radius larger than the box is its half.
+TEST(CanvasRoundFill, ClipsBoxesFarOffAndOversizedRadii) {
+  const TBitmap before = Plain(20, 20, 24, clWhite);
+  TBitmap b = before;
+  TBitmapCanvas canvas(b);
+  canvas.FillRoundRect({INT_MIN, INT_MIN, -1, INT_MAX}, INT_MAX, clBlack, 255);
+  canvas.FillRoundRect({21, 0, INT_MAX, INT_MAX}, 5, clBlack, 255);
+  EXPECT_EQ(b, before);
+  canvas.FillRoundRect({INT_MIN, INT_MIN, INT_MAX, INT_MAX}, 0, clBlack, 255);
+  EXPECT_EQ(b.PixelColor(0, 0), clBlack);
+  EXPECT_EQ(b.PixelColor(19, 19), clBlack);
+  TBitmap round = before;
+  TBitmapCanvas roundCanvas(round);
+  roundCanvas.FillRoundRect({0, 0, 20, 20}, 1000, clBlack, 255);
+  EXPECT_EQ(round.PixelColor(10, 10), clBlack);
+  EXPECT_EQ(round.PixelColor(0, 0), clWhite) << "a circle of radius 10";
+  EXPECT_EQ(round.PixelColor(10, 1), clBlack);
+}
+
+// An indexed picture cannot blend: a fill at least half opaque takes the
+// nearest palette entry, a fainter one leaves the pixels.
+TEST(CanvasRoundFill, IndexedPicturesTakeThePaletteEntryOrNothing) {
+  for (int bpp : {1, 4, 8}) {
+    TBitmap b = Plain(16, 16, bpp, clBlack);
+    TBitmapCanvas canvas(b);
+    canvas.FillRoundRect({0, 0, 8, 16}, 0, RGBColor(250, 0, 0), 200);
+    canvas.FillRoundRect({8, 0, 16, 16}, 0, RGBColor(250, 0, 0), 100);
+    EXPECT_EQ(b.PixelColor(3, 3), RGBColor(255, 0, 0)) << bpp;
+    EXPECT_EQ(b.PixelColor(12, 3), clBlack) << bpp;
+  }
+}
+
+// The render pipeline fills a band of rows at a time: each pixel depends on
+// its place alone, so the bands give the whole.
+TEST(CanvasRoundFill, BandsOfRowsGiveTheWholeFill) {
+  const TBox box{3, 4, 57, 37};
+  TBitmap whole = Plain(60, 40, 24, RGBColor(10, 20, 30));
+  TBitmapCanvas(whole).FillRoundRect(box, 9, RGBColor(200, 150, 100), 170);
+  TBitmap banded = Plain(60, 40, 24, RGBColor(10, 20, 30));
+  for (int top = 0; top < 40; top += 7) {
+    // Each band on a picture of its own rows, placed as the pipeline's
+    // picture would be.
+    TBitmap band;
+    band.SetSize(60, std::min(7, 40 - top), 24);
+    TBitmapCanvas(band).Draw(0, -top, banded);
+    TBitmapCanvas(band).FillRoundRect({box.Left, box.Top - top, box.Right, box.Bottom - top}, 9,
+                                      RGBColor(200, 150, 100), 170);
+    TBitmapCanvas(banded).Draw(0, top, band);
+  }
+  EXPECT_EQ(banded, whole);
+}
+
 }  // namespace
 }  // namespace koyomaru
