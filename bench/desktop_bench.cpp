@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QSpinBox>
 #include <QToolButton>
 #include <algorithm>
 #include <chrono>
@@ -188,6 +189,19 @@ int main(int argc, char** argv) {
   }
   std::sort(renewals.begin(), renewals.end());
   const double renewed = renewals[kRuns / 2];
+  // After a Draw, a change of a setting redraws by itself: from the change
+  // until the new drawing is shown, the wait that gathers changes included.
+  auto* left = form.findChild<QSpinBox*>(QStringLiteral("calendarLeft"));
+  draw->click();
+  int step = 0;
+  const double live = MedianMilliseconds([&] {
+    bool redrawn = false;
+    const auto connection = QObject::connect(&form, &TForm1::drawn, [&redrawn] { redrawn = true; });
+    left->setValue(left->value() + (++step % 2 ? 1 : -1));
+    while (!redrawn) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QObject::disconnect(connection);
+    ShowNow(form);
+  });
   // Last, as the handle leaves the calendar larger for what follows.
   draw->click();
   const int fittedFrom = form.CurrentSettings().CalendarFont.Size;
@@ -224,8 +238,9 @@ int main(int argc, char** argv) {
   std::printf("draw until shown      %8.1f ms  (target 150)\n", drawn);
   std::printf("clear until shown     %8.1f ms\n", cleared);
   std::printf("renew until shown     %8.1f ms\n", renewed);
+  std::printf("live redraw until shown %6.1f ms  (target 100, from the change)\n", live);
   std::printf("peak memory above start %6.1f MB  (%.2f x decoded, target 2.5)\n", peakMB, peakMB / decodedMB);
-  form.close();
+  form.CloseAtLogout();  // nothing to ask: the drawing is the benchmark's own
   fs::remove_all(folder);
   return 0;
 }

@@ -286,6 +286,6 @@ constexpr int kMemoHistoryMax = 33;
 
 // The pause after a change of a setting before the live redraw, short
 // enough that the redraw shows within 100 ms of the last change.
-constexpr int kLiveDrawDelayMs = 40;
+constexpr int kLiveDrawDelayMs = 20;
 
 }  // namespace koyomaru
