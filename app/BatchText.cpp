@@ -13,18 +13,9 @@ namespace {
 
 // Records every text a drawing puts on the canvas, as the layout listing
 // prints it; draws nothing itself.
-class TLayoutCanvas : public Canvas {
+class TLayoutCanvas : public TForwardingCanvas {
  public:
-  TLayoutCanvas(Canvas& measure, std::ostream& out) : measure_(measure), out_(out) {}
-  void SetFont(const TFont& font) override { measure_.SetFont(font); }
-  const TFont& Font() const override { return measure_.Font(); }
-  void SetFontSize(int points) override { measure_.SetFontSize(points); }
-  void SetFontColor(TColor color) override { measure_.SetFontColor(color); }
-  void SetFontStyle(int style) override { measure_.SetFontStyle(style); }
-  void SetBrushStyle(TBrushStyle style) override { measure_.SetBrushStyle(style); }
-  void SetBrushColor(TColor color) override { measure_.SetBrushColor(color); }
-  int TextWidth(std::string_view text) override { return measure_.TextWidth(text); }
-  int TextHeight(std::string_view text) override { return measure_.TextHeight(text); }
+  TLayoutCanvas(Canvas& measure, std::ostream& out) : TForwardingCanvas(measure), out_(out) {}
   void TextOut(int x, int y, std::string_view text) override {
     if (text.empty()) return;
     out_ << x << '\t' << y << '\t' << Font().Size << '\t' << Font().Color << '\t' << TextWidth(text) << '\t'
@@ -37,7 +28,6 @@ class TLayoutCanvas : public Canvas {
   }
 
  private:
-  Canvas& measure_;
   std::ostream& out_;
 };
 

@@ -22,32 +22,22 @@ int Saturated(long long value) {
 // Passes everything on to `inner` and notes the box of every text; with
 // `draw` off it only measures, so that a drawing's extent is known before
 // anything of it is drawn.
-class TTextBoxCanvas : public Canvas {
+class TTextBoxCanvas : public TForwardingCanvas {
  public:
-  TTextBoxCanvas(Canvas& inner, bool draw) : inner_(inner), draw_(draw) {}
-  void SetFont(const TFont& font) override { inner_.SetFont(font); }
-  const TFont& Font() const override { return inner_.Font(); }
-  void SetFontSize(int points) override { inner_.SetFontSize(points); }
-  void SetFontColor(TColor color) override { inner_.SetFontColor(color); }
-  void SetFontStyle(int style) override { inner_.SetFontStyle(style); }
-  void SetBrushStyle(TBrushStyle style) override { inner_.SetBrushStyle(style); }
-  void SetBrushColor(TColor color) override { inner_.SetBrushColor(color); }
-  int TextWidth(std::string_view text) override { return inner_.TextWidth(text); }
-  int TextHeight(std::string_view text) override { return inner_.TextHeight(text); }
+  TTextBoxCanvas(Canvas& inner, bool draw) : TForwardingCanvas(inner), draw_(draw) {}
   void TextOut(int x, int y, std::string_view text) override {
     if (text.empty()) return;
-    boxes_.push_back({x, y, Saturated(static_cast<long long>(x) + inner_.TextWidth(text)),
-                      Saturated(static_cast<long long>(y) + inner_.TextHeight(text))});
-    if (draw_) inner_.TextOut(x, y, text);
+    boxes_.push_back({x, y, Saturated(static_cast<long long>(x) + Inner().TextWidth(text)),
+                      Saturated(static_cast<long long>(y) + Inner().TextHeight(text))});
+    if (draw_) Inner().TextOut(x, y, text);
   }
   void FillRoundRect(const TBox& box, int radius, TColor color, int alpha) override {
-    if (draw_) inner_.FillRoundRect(box, radius, color, alpha);
+    if (draw_) Inner().FillRoundRect(box, radius, color, alpha);
   }
 
   TTextBoxes TakeBoxes() { return std::move(boxes_); }
 
  private:
-  Canvas& inner_;
   bool draw_;
   TTextBoxes boxes_;
 };

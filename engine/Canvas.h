@@ -44,4 +44,30 @@ class Canvas {
   virtual void FillRoundRect(const TBox& box, int radius, TColor color, int alpha) = 0;
 };
 
+// Passes every call on to another canvas; a canvas that watches or lists
+// what is drawn overrides only those calls.
+class TForwardingCanvas : public Canvas {
+ public:
+  explicit TForwardingCanvas(Canvas& inner) : inner_(inner) {}
+  void SetFont(const TFont& font) override { inner_.SetFont(font); }
+  const TFont& Font() const override { return inner_.Font(); }
+  void SetFontSize(int points) override { inner_.SetFontSize(points); }
+  void SetFontColor(TColor color) override { inner_.SetFontColor(color); }
+  void SetFontStyle(int style) override { inner_.SetFontStyle(style); }
+  void SetBrushStyle(TBrushStyle style) override { inner_.SetBrushStyle(style); }
+  void SetBrushColor(TColor color) override { inner_.SetBrushColor(color); }
+  int TextWidth(std::string_view text) override { return inner_.TextWidth(text); }
+  int TextHeight(std::string_view text) override { return inner_.TextHeight(text); }
+  void TextOut(int x, int y, std::string_view text) override { inner_.TextOut(x, y, text); }
+  void FillRoundRect(const TBox& box, int radius, TColor color, int alpha) override {
+    inner_.FillRoundRect(box, radius, color, alpha);
+  }
+
+ protected:
+  Canvas& Inner() { return inner_; }
+
+ private:
+  Canvas& inner_;
+};
+
 }  // namespace koyomaru
