@@ -69,18 +69,6 @@ class MainWindowInteractionTest : public QObject {
   Q_OBJECT
 
  private:
-  template <class T>
-  static T* Control(QWidget& form, const char* name) {
-    T* control = form.findChild<T*>(QString::fromLatin1(name));
-    if (!control) qFatal("no control %s", name);
-    return control;
-  }
-  template <class T = QAbstractButton>
-  static T* Captioned(TForm1& form, const QString& caption) {
-    for (T* control : form.findChildren<T*>())
-      if (control->text() == caption) return control;
-    qFatal("no control captioned %s", qPrintable(caption));
-  }
   static void Draw(TForm1& form) { Captioned(form, QStringLiteral("描画"))->click(); }
   static void ShowPage(TForm1& form, const QString& caption) {
     auto* pages = Control<QTabWidget>(form, "pages");

@@ -106,22 +106,6 @@ void ReadNextListEditor(QStringList* lines) {
   });
 }
 
-// Lets writes of more than `limit` bytes fail with EFBIG while it lives.
-class TFileSizeLimit {
- public:
-  explicit TFileSizeLimit(rlim_t limit) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = limit;
-    ::setrlimit(RLIMIT_FSIZE, &lowered);
-  }
-  ~TFileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
-
- private:
-  rlimit saved_{};
-};
-
 // A folder or a FIFO where a file is expected: even root cannot read it.
 void MakeUnreadable(const std::filesystem::path& path, bool asFolder) {
   if (asFolder)
@@ -136,25 +120,6 @@ class MainWindowTest : public QObject {
   Q_OBJECT
 
  private:
-  template <class T>
-  static T* Control(TForm1& form, const char* name) {
-    T* control = form.findChild<T*>(QString::fromLatin1(name));
-    if (!control) qFatal("no control %s", name);
-    return control;
-  }
-  // A button, tool button or check box by the caption the user sees.
-  template <class T = QAbstractButton>
-  static T* Captioned(TForm1& form, const QString& caption) {
-    for (T* control : form.findChildren<T*>())
-      if (control->text() == caption) return control;
-    qFatal("no control captioned %s", qPrintable(caption));
-  }
-  // A menu command by its caption.
-  static QAction* Command(TForm1& form, const QString& caption) {
-    for (QAction* action : form.findChildren<QAction*>())
-      if (action->text() == caption) return action;
-    qFatal("no command %s", qPrintable(caption));
-  }
   static void Draw(TForm1& form) { Captioned(form, QStringLiteral("描画"))->click(); }
   static void SaveAs(TForm1& form) { Command(form, QStringLiteral("名前を付けて保存(&A)..."))->trigger(); }
   static void Paste(TForm1& form) { Command(form, QStringLiteral("イメージの貼り付け(&P)"))->trigger(); }

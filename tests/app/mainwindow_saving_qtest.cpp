@@ -138,33 +138,12 @@ QString Converted(const QString& picture, const QString& out, int quality = 90) 
   return out;
 }
 
-// Lets writes of more than `limit` bytes fail with EFBIG while it lives.
-class TFileSizeLimit {
- public:
-  explicit TFileSizeLimit(rlim_t limit) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = limit;
-    ::setrlimit(RLIMIT_FSIZE, &lowered);
-  }
-  ~TFileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
-
- private:
-  rlimit saved_{};
-};
-
 }  // namespace
 
 class MainWindowSavingTest : public QObject {
   Q_OBJECT
 
  private:
-  static QAction* Command(TForm1& form, const QString& caption) {
-    for (QAction* action : form.findChildren<QAction*>())
-      if (action->text() == caption) return action;
-    qFatal("no command %s", qPrintable(caption));
-  }
   static void Run(TForm1& form, const char* caption) { Command(form, QString::fromUtf8(caption))->trigger(); }
   static void Draw(TForm1& form) { Run(form, "描画"); }
   static void SaveAs(TForm1& form) { Run(form, "名前を付けて保存(&A)..."); }

@@ -46,18 +46,7 @@ TSettings ReadIni(const ScratchFolder& folder) {
   return LoadSettings(ini);
 }
 
-template <class T>
-T* Control(TForm1& form, const char* name) {
-  T* control = form.findChild<T*>(QString::fromLatin1(name));
-  if (!control) qFatal("no control %s", name);
-  return control;
-}
-
-void Draw(TForm1& form) {
-  for (QToolButton* button : form.findChildren<QToolButton*>())
-    if (button->text() == QStringLiteral("描画")) return button->click();
-  qFatal("no draw button");
-}
+void Draw(TForm1& form) { Captioned(form, QStringLiteral("描画"))->click(); }
 
 }  // namespace
 

@@ -22,12 +22,6 @@ namespace {
 
 TPreviewImage& Image(TfrmCanvas& preview) { return *preview.findChild<TPreviewImage*>(); }
 
-QAction* Command(TForm1& form, const QString& caption) {
-  for (QAction* action : form.findChildren<QAction*>())
-    if (action->text() == caption) return action;
-  qFatal("no command %s", qPrintable(caption));
-}
-
 QSpinBox* Field(TForm1& form, const char* name) { return form.findChild<QSpinBox*>(QString::fromLatin1(name)); }
 
 void Mouse(QWidget& widget, QEvent::Type type, QPointF at, Qt::MouseButtons held = Qt::LeftButton) {

@@ -31,12 +31,6 @@ namespace {
 
 TPreviewImage& Image(TfrmCanvas& preview) { return *preview.findChild<TPreviewImage*>(); }
 
-QAction* Command(TForm1& form, const QString& caption) {
-  for (QAction* action : form.findChildren<QAction*>())
-    if (action->text() == caption) return action;
-  qFatal("no command %s", qPrintable(caption));
-}
-
 QSpinBox* Field(TForm1& form, const char* name) { return form.findChild<QSpinBox*>(QString::fromLatin1(name)); }
 
 // Mouse events sent straight to the picture, at points of the widget that

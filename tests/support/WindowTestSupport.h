@@ -2,13 +2,16 @@
 // Helpers of the widget tests: a scratch folder for the settings and the
 // pictures, generated pictures, and answers to modal dialogs.
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -85,6 +88,47 @@ inline void AnswerMessageBox(QMessageBox::StandardButton button, QString* text =
     box->button(button)->click();
   });
 }
+
+// A child control by its object name; a missing one ends the test program.
+template <class T>
+T* Control(QWidget& window, const char* name) {
+  T* control = window.findChild<T*>(QString::fromLatin1(name));
+  if (!control) qFatal("no control %s", name);
+  return control;
+}
+
+// A button, tool button or check box by the caption the user sees.
+template <class T = QAbstractButton>
+T* Captioned(QWidget& window, const QString& caption) {
+  for (T* control : window.findChildren<T*>())
+    if (control->text() == caption) return control;
+  qFatal("no control captioned %s", qPrintable(caption));
+}
+
+// A command of the menus and tool buttons by its caption.
+inline QAction* Command(QWidget& window, const QString& caption) {
+  for (QAction* action : window.findChildren<QAction*>())
+    if (action->text() == caption) return action;
+  qFatal("no command %s", qPrintable(caption));
+}
+
+// Lets writes of more than `limit` bytes fail with EFBIG while it lives.
+class TFileSizeLimit {
+ public:
+  explicit TFileSizeLimit(rlim_t limit) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = limit;
+    ::setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~TFileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
+  TFileSizeLimit(const TFileSizeLimit&) = delete;
+  TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+};
 
 // Answers every message box with OK while it lives and keeps their texts;
 // a question without OK is left to its own answer.
