@@ -193,7 +193,14 @@ int WallpaperTimer(const Options& o, std::ostream& out) {
   } else if (o.timerAction == "status") {
     out << DescribeWallpaperTimer(WallpaperTimerStatus());
   } else {
-    out << TurnWallpaperTimerOn(o.in, o.settings.empty() ? DefaultSettingsLocation().IniFile : fs::path(o.settings));
+    const fs::path settings = o.settings.empty() ? DefaultSettingsLocation().IniFile : fs::path(o.settings);
+    // Each run reads the settings file: one that is not there yet would
+    // fail every month.
+    std::error_code ec;
+    if (o.settings.empty() && !fs::exists(settings, ec))
+      throw EFileError(settings.string() +
+                       ": no settings saved yet; save them in the window or name a file with --settings");
+    out << TurnWallpaperTimerOn(o.in, settings);
   }
   return kBatchOk;
 }

@@ -233,6 +233,8 @@ TEST_F(WallpaperTimerTest, MistakesWriteNoUnits) {
        1,
        "folder"},
       {"missing settings", {"--wallpaper-timer", "on", picture, "--settings", settings + ".gone"}, 1, "no such file"},
+      // The test's configuration folder holds no settings.
+      {"no settings saved", {"--wallpaper-timer", "on", picture}, 1, "no settings saved yet"},
   };
   for (const Case& c : cases) {
     const BatchRun r = Batch(c.args);
