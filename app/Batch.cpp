@@ -197,6 +197,8 @@ int WallpaperTimer(const Options& o, std::ostream& out) {
     // Each run reads the settings file: one that is not there yet would
     // fail every month.
     std::error_code ec;
+    if (!o.settings.empty() && !fs::exists(settings, ec) && !ec)
+      throw UsageError{o.settings + ": no such settings file"};
     if (o.settings.empty() && !fs::exists(settings, ec))
       throw EFileError(settings.string() +
                        ": no settings saved yet; save them in the window or name a file with --settings");

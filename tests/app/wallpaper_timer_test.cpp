@@ -232,7 +232,10 @@ TEST_F(WallpaperTimerTest, MistakesWriteNoUnits) {
        {"--wallpaper-timer", "on", (dir_ / "folder.jpg").string(), "--settings", settings},
        1,
        "folder"},
-      {"missing settings", {"--wallpaper-timer", "on", picture, "--settings", settings + ".gone"}, 1, "no such file"},
+      {"missing settings",
+       {"--wallpaper-timer", "on", picture, "--settings", settings + ".gone"},
+       2,
+       "no such settings file"},
       // The test's configuration folder holds no settings.
       {"no settings saved", {"--wallpaper-timer", "on", picture}, 1, "no settings saved yet"},
   };
