@@ -373,7 +373,7 @@ void TForm1::setWallpaperTimer(bool on) {
   }
   // The timer's runs read the settings file: it holds what is shown now.
   if (!writeSettings()) return;
-  const std::string message = TurnWallpaperTimerOn(sourcePicture_.toStdString(), store_.Location().IniFile);
+  const std::string message = TurnWallpaperTimerOn(LocalPath(sourcePicture_), store_.Location().IniFile);
   AlertBox(this, QString::fromStdString(message), TAlertKind::Information);
 }
 
