@@ -17,6 +17,7 @@
 #include "app/Settings.h"
 #include "app/SettingsLocation.h"
 #include "app/SettingsStore.h"
+#include "app/WallpaperTimer.h"
 #include "engine/FileIO.h"
 #include "engine/LunarCalendar.h"
 #include "pictures/EffectBmp.h"
@@ -37,6 +38,7 @@ const char* const kBatchUsage =
     "       koyomaru --convert IN OUT [--quality N] [--progressive]\n"
     "       koyomaru --formats\n"
     "       koyomaru --almanac YYYY-MM|YYYY\n"
+    "       koyomaru --wallpaper-timer on IN [--settings FILE]|off|status\n"
     "       koyomaru --version\n"
     "       koyomaru --help\n"
     "OUT is written as BMP, JPEG or PNG by its extension (.bmp, .jpg, .jpeg, .png).\n"
@@ -80,6 +82,23 @@ Options ParseAlmanac(const std::vector<std::string>& args) {
   return o;
 }
 
+// on IN [--settings FILE], off or status.
+Options ParseWallpaperTimer(const std::vector<std::string>& args) {
+  Options o;
+  o.command = Command::WallpaperTimer;
+  o.timerAction = args.size() > 1 ? args[1] : std::string();
+  const bool on = o.timerAction == "on";
+  if (on && args.size() == 3) {
+    o.in = args[2];
+  } else if (on && args.size() == 5 && (args[2] == "--settings" || args[3] == "--settings")) {
+    o.in = args[2] == "--settings" ? args[4] : args[2];
+    o.settings = args[2] == "--settings" ? args[3] : args[4];
+  } else if (on || args.size() != 2 || (o.timerAction != "off" && o.timerAction != "status")) {
+    throw UsageError{"--wallpaper-timer takes on IN [--settings FILE], off or status"};
+  }
+  return o;
+}
+
 Options Parse(const std::vector<std::string>& args) {
   Options o;
   if (args.empty()) return o;
@@ -97,6 +116,7 @@ Options Parse(const std::vector<std::string>& args) {
     return o;
   }
   if (first == "--almanac") return ParseAlmanac(args);
+  if (first == "--wallpaper-timer") return ParseWallpaperTimer(args);
   if (first == "--render")
     o.command = Command::Render;
   else if (first == "--convert")
@@ -164,6 +184,26 @@ int Convert(const Options& o, std::ostream& err) {
   TEffectBitmap image(UserWorkingImageOptions());
   LoadPicture(image, o.in, err);
   SavePicture(image.Bitmap(), o.out, o);
+  return kBatchOk;
+}
+
+int WallpaperTimer(const Options& o, std::ostream& out) {
+  if (o.timerAction == "off") {
+    out << TurnWallpaperTimerOff();
+  } else if (o.timerAction == "status") {
+    out << DescribeWallpaperTimer(WallpaperTimerStatus());
+  } else {
+    const fs::path settings = o.settings.empty() ? DefaultSettingsLocation().IniFile : fs::path(o.settings);
+    // Each run reads the settings file: one that is not there yet would
+    // fail every month.
+    std::error_code ec;
+    if (!o.settings.empty() && !fs::exists(settings, ec) && !ec)
+      throw UsageError{o.settings + ": no such settings file"};
+    if (o.settings.empty() && !fs::exists(settings, ec))
+      throw EFileError(settings.string() +
+                       ": no settings saved yet; save them in the window or name a file with --settings");
+    out << TurnWallpaperTimerOn(o.in, settings);
+  }
   return kBatchOk;
 }
 
@@ -279,6 +319,7 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
         if (!parts.TextCommands) throw std::logic_error("--render is run by koyomaru-qt");
         return parts.TextCommands(o, out, err);
       case Command::Almanac: WriteAlmanac(out, o.almanacYear, o.almanacMonth); return kBatchOk;
+      case Command::WallpaperTimer: return WallpaperTimer(o, out);
     }
   } catch (const UsageError& e) {
     err << "koyomaru: " << e.message << "\n" << kBatchUsage;

@@ -17,7 +17,7 @@
 
 namespace koyomaru {
 
-enum class Command { Help, Version, Render, Layout, Convert, Formats, Almanac };
+enum class Command { Help, Version, Render, Layout, Convert, Formats, Almanac, WallpaperTimer };
 
 struct Options {
   Command command = Command::Help;
@@ -28,6 +28,7 @@ struct Options {
   bool progressive = false;
   int almanacYear = 0;
   std::optional<unsigned> almanacMonth;  // none: the whole year
+  std::string timerAction;               // --wallpaper-timer's on, off or status
 };
 
 struct UsageError {

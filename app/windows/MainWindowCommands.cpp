@@ -20,6 +20,7 @@
 #include <filesystem>
 
 #include "app/Drawing.h"
+#include "app/WallpaperTimer.h"
 #include "app/windows/AboutDialog.h"
 #include "app/windows/Clipboard.h"
 #include "app/windows/ColorPanel.h"
@@ -82,6 +83,11 @@ TForm1::TForm1(const TSettingsLocation& location, QWidget* parent)
   image_.OnChange = [this](void*) { pictureChanged(); };
   pages_->setCurrentIndex(0);
   PlacePreview();
+  try {
+    wallpaperTimerAction_->setChecked(WallpaperTimerStatus().on);
+  } catch (const std::exception&) {
+    // Without a home folder there is no timer to show.
+  }
   createConnections();
   updateActions();
 }
@@ -343,6 +349,33 @@ bool TForm1::confirmOverwrite(const QString& name) {
 }
 
 void TForm1::saveAs() { saveDrawing(); }
+
+void TForm1::setWallpaperTimer(bool on) {
+  // Whatever happens, the box ends showing what is on disk.
+  struct TShowState {
+    QAction* action;
+    ~TShowState() {
+      try {
+        action->setChecked(WallpaperTimerStatus().on);
+      } catch (const std::exception&) {
+        action->setChecked(false);
+      }
+    }
+  } showState{wallpaperTimerAction_};
+  if (!on) {
+    TurnWallpaperTimerOff();
+    return;
+  }
+  if (sourcePicture_.isEmpty()) {
+    AlertBox(this, QStringLiteral("毎月の壁紙には画像ファイルが要ります。先に背景画像を開いてください。"),
+             TAlertKind::Information);
+    return;
+  }
+  // The timer's runs read the settings file: it holds what is shown now.
+  if (!writeSettings()) return;
+  const std::string message = TurnWallpaperTimerOn(LocalPath(sourcePicture_), store_.Location().IniFile);
+  AlertBox(this, QString::fromStdString(message), TAlertKind::Information);
+}
 
 bool TForm1::saveDrawing() {
   if (image_.Empty()) {

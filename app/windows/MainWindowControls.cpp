@@ -152,6 +152,8 @@ void TForm1::createActions() {
   saveAsAction_ = action("saveAsAction", QStringLiteral("名前を付けて保存(&A)..."), QStringLiteral("保存..."),
                          "document-save", QStyle::SP_DialogSaveButton);
   saveAsAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  wallpaperTimerAction_ = action("wallpaperTimerAction", QStringLiteral("毎月自動で更新する(&M)"), {}, nullptr, {});
+  wallpaperTimerAction_->setCheckable(true);
   exitAction_ = action("exitAction", QStringLiteral("終了(&X)"), {}, nullptr, {});
   pasteAction_ = action("pasteAction", QStringLiteral("イメージの貼り付け(&P)"), QStringLiteral("貼付"), "edit-paste",
                         QStyle::SP_ArrowDown);
@@ -187,6 +189,7 @@ void TForm1::createMenus() {
   file->setObjectName(QStringLiteral("fileMenu"));
   file->addAction(openAction_);
   file->addAction(saveAsAction_);
+  file->addAction(wallpaperTimerAction_);
   recentFilesSeparator_ = file->addSeparator();
   recentFilesSeparator_->setObjectName(QStringLiteral("recentFilesSeparator"));
   file->addAction(exitAction_);
@@ -412,6 +415,8 @@ QWidget* TForm1::createMemoPage() {
 void TForm1::createConnections() {
   connect(openAction_, &QAction::triggered, this, command(&TForm1::openPicture));
   connect(saveAsAction_, &QAction::triggered, this, command(&TForm1::saveAs));
+  // Only the user's clicks: the state shown at start is set without it.
+  connect(wallpaperTimerAction_, &QAction::triggered, this, command(&TForm1::setWallpaperTimer));
   connect(exitAction_, &QAction::triggered, this, &QWidget::close);
   connect(pasteAction_, &QAction::triggered, this, command(&TForm1::paste));
   connect(copyAction_, &QAction::triggered, this, command(&TForm1::copy));
