@@ -1,5 +1,6 @@
 #include "app/RenderPipeline.h"
 
+#include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -244,8 +245,10 @@ TPictureDrawing RenderDrawing(const Options& o, DrawingInputs& in, int& textsOut
   };
 }
 
-void WarnTextsOutside(int textsOutside, std::ostream& err) {
-  if (textsOutside > 0) err << "koyomaru: 警告: " << kTextsOutsideMessage << " (" << textsOutside << " 個の文字)\n";
+void WarnTextsOutside(int textsOutside, std::ostream& err, const std::string& file) {
+  if (textsOutside <= 0) return;
+  err << "koyomaru: " << (file.empty() ? "" : file + ": ") << "警告: " << kTextsOutsideMessage << " (" << textsOutside
+      << " 個の文字)\n";
 }
 
 TFont RenderFont(const Options& o, const DrawingInputs& in) {
@@ -344,6 +347,73 @@ void RenderPipelined(const Options& o, const TFont& font, const TPictureDrawing&
   }
   if (saveFailure) std::rethrow_exception(saveFailure);
   NamingFile(o.out, [&] { file->Commit(); });
+}
+
+namespace {
+
+// The cores this process may run on, which a container or taskset can make
+// fewer than the machine has.
+unsigned AvailableCores() {
+  cpu_set_t set;
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+}  // namespace
+
+void RenderMonths(const Options& o, const DrawingInputs& inputs, std::ostream& err) {
+  const auto [first, last] = *o.months;
+  struct Month {
+    Options options;
+    int textsOutside = 0;
+    std::exception_ptr failure;
+  };
+  std::vector<Month> months;
+  for (auto ym = first; ym <= last; ym += std::chrono::months{1}) {
+    Month& m = months.emplace_back();
+    m.options = o;
+    m.options.months.reset();
+    m.options.month = ym;
+    m.options.out = MonthFileName(o.out, ym);
+  }
+
+  TEffectBitmap image(UserWorkingImageOptions());
+  LoadPictureWhileFontsStart(image, o.in, RenderFont(o, inputs), err);
+  const TBitmap& picture = image.Bitmap();
+
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
+  // Each thread owns one copy of the picture at a time, so the copies in
+  // memory are never more than the threads; a canvas makes its own fonts.
+  auto drawMonths = [&] {
+    for (std::size_t i; !failed.load() && (i = next++) < months.size();) {
+      Month& m = months[i];
+      try {
+        NamingFile(m.options.out, [&] {
+          DrawingInputs in = inputs;
+          SetMonthToDraw(in.settings, *m.options.month);
+          TBitmap copy = picture;
+          {
+            TBitmapCanvas canvas(copy);
+            RenderDrawing(m.options, in, m.textsOutside)(canvas, copy.Width(), copy.Height());
+          }
+          SavePicture(copy, m.options.out, m.options);
+        });
+      } catch (...) {
+        m.failure = std::current_exception();
+        failed.store(true);
+      }
+    }
+  };
+  const std::size_t threads = std::min<std::size_t>(AvailableCores(), months.size());
+  {
+    std::vector<std::jthread> helpers;
+    for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(drawMonths);
+    drawMonths();
+  }
+  for (const Month& m : months)
+    if (m.failure) std::rethrow_exception(m.failure);
+  for (const Month& m : months) WarnTextsOutside(m.textsOutside, err, m.options.out);
 }
 
 }  // namespace koyomaru
