@@ -383,21 +383,40 @@ void RenderMonths(const Options& o, const DrawingInputs& inputs, std::ostream& e
 
   std::atomic<std::size_t> next{0};
   std::atomic<bool> failed{false};
-  // Each thread owns one copy of the picture at a time, so the copies in
-  // memory are never more than the threads; a canvas makes its own fonts.
+  // Each thread keeps one copy of the picture, so the copies in memory are
+  // never more than the threads.  A month's drawing touches only the rows
+  // its steps name: putting those back readies the copy for the next month
+  // at a fraction of copying the picture again.  A canvas makes its own
+  // fonts.
   auto drawMonths = [&] {
+    std::optional<TBitmap> work;
+    int dirtyTop = 0, dirtyBottom = 0;
     for (std::size_t i; !failed.load() && (i = next++) < months.size();) {
       Month& m = months[i];
       try {
         NamingFile(m.options.out, [&] {
+          if (!work) work.emplace(picture);
+          for (int y = dirtyTop; y < dirtyBottom; ++y)
+            std::copy_n(picture.ScanLine(y), picture.RowBytes(), work->ScanLine(y));
           DrawingInputs in = inputs;
           SetMonthToDraw(in.settings, *m.options.month);
-          TBitmap copy = picture;
+          std::vector<CanvasStep> steps;
           {
-            TBitmapCanvas canvas(copy);
-            RenderDrawing(m.options, in, m.textsOutside)(canvas, copy.Width(), copy.Height());
+            TBitmapCanvas measure(*work);
+            TRecordingCanvas recorder(measure, work->Height());
+            RenderDrawing(m.options, in, m.textsOutside)(recorder, work->Width(), work->Height());
+            steps = recorder.TakeSteps();
           }
-          SavePicture(copy, m.options.out, m.options);
+          dirtyTop = work->Height();
+          dirtyBottom = 0;
+          for (const CanvasStep& step : steps)
+            if (step.bottom > step.top) {
+              dirtyTop = std::min(dirtyTop, step.top);
+              dirtyBottom = std::max(dirtyBottom, step.bottom);
+            }
+          TBitmapCanvas canvas(*work);
+          for (const CanvasStep& step : steps) step.apply(canvas);
+          SavePicture(*work, m.options.out, m.options);
         });
       } catch (...) {
         m.failure = std::current_exception();
