@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -34,6 +35,8 @@ const char* const kBatchUsage =
     "usage: koyomaru [PICTURE]\n"
     "       koyomaru --render IN -o OUT [--settings FILE] [--month YYYY-MM] [--memo TEXT]\n"
     "                [--quality N] [--progressive]\n"
+    "       koyomaru --render IN -o OUT --months YYYY-MM..YYYY-MM [--settings FILE] [--quality N]\n"
+    "                [--progressive]    (OUT names each month's file with %Y and %m)\n"
     "       koyomaru --render --layout [IN] [--settings FILE] [--month YYYY-MM]\n"
     "       koyomaru --convert IN OUT [--quality N] [--progressive]\n"
     "       koyomaru --formats\n"
@@ -53,7 +56,7 @@ std::optional<int> ParseInt(std::string_view text) {
   return value;
 }
 
-std::chrono::year_month ParseMonth(const std::string& text) {
+std::chrono::year_month ParseMonth(const std::string& text, const std::string& option = "--month") {
   auto dash = text.find('-');
   std::optional<int> y, m;
   if (dash != std::string::npos) {
@@ -61,8 +64,22 @@ std::chrono::year_month ParseMonth(const std::string& text) {
     m = ParseInt(std::string_view(text).substr(dash + 1));
   }
   if (!y || !m || *y < 1 || *y > 9999 || *m < 1 || *m > 12)
-    throw UsageError{"--month takes YYYY-MM with a year from 1 to 9999: " + text};
+    throw UsageError{option + " takes YYYY-MM with a year from 1 to 9999: " + text};
   return std::chrono::year{*y} / std::chrono::month{static_cast<unsigned>(*m)};
+}
+
+// A hundred years of months at most: a longer range is more likely a typo
+// than a wish for thousands of files.
+constexpr int kMostMonths = 1200;
+
+std::pair<std::chrono::year_month, std::chrono::year_month> ParseMonths(const std::string& text) {
+  const auto dots = text.find("..");
+  if (dots == std::string::npos) throw UsageError{"--months takes YYYY-MM..YYYY-MM: " + text};
+  const auto first = ParseMonth(text.substr(0, dots), "--months"), last = ParseMonth(text.substr(dots + 2), "--months");
+  const auto count = (last - first).count() + 1;
+  if (count < 1 || count > kMostMonths)
+    throw UsageError{"--months takes a forward range of 1 to " + std::to_string(kMostMonths) + " months: " + text};
+  return {first, last};
 }
 
 // YYYY-MM or YYYY, within the years the old calendar is computed for.
@@ -142,6 +159,8 @@ Options Parse(const std::vector<std::string>& args) {
       o.settings = value(i);
     } else if (a == "--month" && render) {
       o.month = ParseMonth(value(i));
+    } else if (a == "--months" && render) {
+      o.months = ParseMonths(value(i));
     } else if (a == "--memo" && render) {
       o.memo = value(i);
     } else if (a == "--quality" && o.command != Command::Formats) {
@@ -169,10 +188,15 @@ Options Parse(const std::vector<std::string>& args) {
       if (positional.size() > 1) throw UsageError{"--render takes one picture"};
       if (!positional.empty()) o.in = positional[0];
       if (layout) {
-        if (hasOut || o.memo) throw UsageError{"--layout prints the calendar's texts; it takes no -o or --memo"};
+        if (hasOut || o.memo || o.months)
+          throw UsageError{"--layout prints the calendar's texts; it takes no -o, --memo or --months"};
         o.command = Command::Layout;
       } else if (o.in.empty() || !hasOut) {
         throw UsageError{"--render needs IN and -o OUT"};
+      } else if (o.months && o.month) {
+        throw UsageError{"--months and --month: give one of them"};
+      } else if (o.months && (o.out.find("%Y") == std::string::npos || o.out.find("%m") == std::string::npos)) {
+        throw UsageError{"--months needs an OUT with %Y and %m, to name each month's file: " + o.out};
       }
       break;
     default: break;
@@ -272,12 +296,31 @@ DrawingInputs ReadDrawingInputs(const Options& o) {
   in.settings = store.ReadSettings(today);
   in.holidays = store.ReadDayListEntries(TDayListKind::Holiday);
   in.schedules = store.ReadDayListEntries(TDayListKind::Schedule);
-  if (o.month) {
-    in.settings.UseToday = true;
-    in.settings.Year = static_cast<int>(o.month->year());
-    in.settings.Month = static_cast<int>(static_cast<unsigned>(o.month->month()));
-  }
+  if (o.month) SetMonthToDraw(in.settings, *o.month);
   return in;
+}
+
+void SetMonthToDraw(TSettings& s, std::chrono::year_month month) {
+  s.UseToday = true;
+  s.Year = static_cast<int>(month.year());
+  s.Month = static_cast<int>(static_cast<unsigned>(month.month()));
+}
+
+std::string MonthFileName(const std::string& pattern, std::chrono::year_month month) {
+  char year[8], number[4];
+  std::snprintf(year, sizeof year, "%04d", static_cast<int>(month.year()));
+  std::snprintf(number, sizeof number, "%02u", static_cast<unsigned>(month.month()));
+  std::string name;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const std::string_view rest = std::string_view(pattern).substr(i);
+    if (rest.starts_with("%Y") || rest.starts_with("%m")) {
+      name += rest[1] == 'Y' ? year : number;
+      ++i;
+    } else {
+      name += pattern[i];
+    }
+  }
+  return name;
 }
 
 std::chrono::year_month_day MonthToDraw(const TSettings& s) { return s.MonthToDraw(LocalToday()) / 1; }

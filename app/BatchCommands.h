@@ -9,6 +9,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/Settings.h"
 #include "engine/DayList.h"
@@ -24,6 +25,9 @@ struct Options {
   std::string in, out, settings;
   std::optional<std::string> memo;
   std::optional<std::chrono::year_month> month;
+  // --months: every month from the first to the last, each into `out` with
+  // %Y and %m replaced.
+  std::optional<std::pair<std::chrono::year_month, std::chrono::year_month>> months;
   int quality = 90;
   bool progressive = false;
   int almanacYear = 0;
@@ -55,6 +59,10 @@ struct DrawingInputs {
   DayList holidays, schedules;
 };
 DrawingInputs ReadDrawingInputs(const Options& o);
+// Makes `s` draw `month` whatever day it is, as --month does.
+void SetMonthToDraw(TSettings& s, std::chrono::year_month month);
+// `pattern` with every %Y and %m replaced by the month's year and month.
+std::string MonthFileName(const std::string& pattern, std::chrono::year_month month);
 std::chrono::year_month_day MonthToDraw(const TSettings& s);
 
 }  // namespace koyomaru

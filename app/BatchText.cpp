@@ -40,6 +40,10 @@ void PrintMeasures(std::ostream& out, const TCalendarMeasures& m) {
 int Render(const Options& o, std::ostream& err) {
   if (o.memo && o.memo->empty()) throw UsageError{"メモがありません"};
   DrawingInputs in = ReadDrawingInputs(o);
+  if (o.months) {
+    RenderMonths(o, in, err);
+    return kBatchOk;
+  }
   // Told after the picture is written, never while the decoder's progress
   // is still being shown on `err`.
   int outside = 0;

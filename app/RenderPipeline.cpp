@@ -1,5 +1,6 @@
 #include "app/RenderPipeline.h"
 
+#include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -244,8 +245,10 @@ TPictureDrawing RenderDrawing(const Options& o, DrawingInputs& in, int& textsOut
   };
 }
 
-void WarnTextsOutside(int textsOutside, std::ostream& err) {
-  if (textsOutside > 0) err << "koyomaru: 警告: " << kTextsOutsideMessage << " (" << textsOutside << " 個の文字)\n";
+void WarnTextsOutside(int textsOutside, std::ostream& err, const std::string& file) {
+  if (textsOutside <= 0) return;
+  err << "koyomaru: " << (file.empty() ? "" : file + ": ") << "警告: " << kTextsOutsideMessage << " (" << textsOutside
+      << " 個の文字)\n";
 }
 
 TFont RenderFont(const Options& o, const DrawingInputs& in) {
@@ -344,6 +347,92 @@ void RenderPipelined(const Options& o, const TFont& font, const TPictureDrawing&
   }
   if (saveFailure) std::rethrow_exception(saveFailure);
   NamingFile(o.out, [&] { file->Commit(); });
+}
+
+namespace {
+
+// The cores this process may run on, which a container or taskset can make
+// fewer than the machine has.
+unsigned AvailableCores() {
+  cpu_set_t set;
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+}  // namespace
+
+void RenderMonths(const Options& o, const DrawingInputs& inputs, std::ostream& err) {
+  const auto [first, last] = *o.months;
+  struct Month {
+    Options options;
+    int textsOutside = 0;
+    std::exception_ptr failure;
+  };
+  std::vector<Month> months;
+  for (auto ym = first; ym <= last; ym += std::chrono::months{1}) {
+    Month& m = months.emplace_back();
+    m.options = o;
+    m.options.months.reset();
+    m.options.month = ym;
+    m.options.out = MonthFileName(o.out, ym);
+  }
+
+  TEffectBitmap image(UserWorkingImageOptions());
+  LoadPictureWhileFontsStart(image, o.in, RenderFont(o, inputs), err);
+  const TBitmap& picture = image.Bitmap();
+
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
+  // Each thread keeps one copy of the picture, so the copies in memory are
+  // never more than the threads.  A month's drawing touches only the rows
+  // its steps name: putting those back readies the copy for the next month
+  // at a fraction of copying the picture again.  A canvas makes its own
+  // fonts.
+  auto drawMonths = [&] {
+    std::optional<TBitmap> work;
+    int dirtyTop = 0, dirtyBottom = 0;
+    for (std::size_t i; !failed.load() && (i = next++) < months.size();) {
+      Month& m = months[i];
+      try {
+        NamingFile(m.options.out, [&] {
+          if (!work) work.emplace(picture);
+          for (int y = dirtyTop; y < dirtyBottom; ++y)
+            std::copy_n(picture.ScanLine(y), picture.RowBytes(), work->ScanLine(y));
+          DrawingInputs in = inputs;
+          SetMonthToDraw(in.settings, *m.options.month);
+          std::vector<CanvasStep> steps;
+          {
+            TBitmapCanvas measure(*work);
+            TRecordingCanvas recorder(measure, work->Height());
+            RenderDrawing(m.options, in, m.textsOutside)(recorder, work->Width(), work->Height());
+            steps = recorder.TakeSteps();
+          }
+          dirtyTop = work->Height();
+          dirtyBottom = 0;
+          for (const CanvasStep& step : steps)
+            if (step.bottom > step.top) {
+              dirtyTop = std::min(dirtyTop, step.top);
+              dirtyBottom = std::max(dirtyBottom, step.bottom);
+            }
+          TBitmapCanvas canvas(*work);
+          for (const CanvasStep& step : steps) step.apply(canvas);
+          SavePicture(*work, m.options.out, m.options);
+        });
+      } catch (...) {
+        m.failure = std::current_exception();
+        failed.store(true);
+      }
+    }
+  };
+  const std::size_t threads = std::min<std::size_t>(AvailableCores(), months.size());
+  {
+    std::vector<std::jthread> helpers;
+    for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(drawMonths);
+    drawMonths();
+  }
+  for (const Month& m : months)
+    if (m.failure) std::rethrow_exception(m.failure);
+  for (const Month& m : months) WarnTextsOutside(m.textsOutside, err, m.options.out);
 }
 
 }  // namespace koyomaru

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <iosfwd>
+#include <string>
 
 #include "app/BatchCommands.h"
 #include "engine/Canvas.h"
@@ -22,8 +23,8 @@ using TPictureDrawing = std::function<void(Canvas& canvas, int width, int height
 // the picture.
 TPictureDrawing RenderDrawing(const Options& o, DrawingInputs& inputs, int& textsOutside);
 // A cut-off drawing is no failure: the picture is written, and this warns
-// when any text reached outside it.
-void WarnTextsOutside(int textsOutside, std::ostream& err);
+// when any text reached outside it, naming `file` when given.
+void WarnTextsOutside(int textsOutside, std::ostream& err, const std::string& file = {});
 // The font --render draws with, which the font machinery starts with.
 TFont RenderFont(const Options& o, const DrawingInputs& inputs);
 
@@ -34,5 +35,11 @@ void RenderInTurn(const Options& o, const TFont& font, const TPictureDrawing& dr
 // The same, through the pipeline for a JPEG picture that needs no turning;
 // any other picture goes in turn.
 void RenderPipelined(const Options& o, const TFont& font, const TPictureDrawing& draw, std::ostream& err);
+
+// --months: loads o.in once and draws each month of the range on a copy of
+// it, as many months at a time as there are cores to run them; each file is
+// the one --render --month writes.  Throws the first failed month's error,
+// by the order of the months, once the months under way are done.
+void RenderMonths(const Options& o, const DrawingInputs& inputs, std::ostream& err);
 
 }  // namespace koyomaru

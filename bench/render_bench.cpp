@@ -1,8 +1,11 @@
 // Times `koyomaru --render` of a 6000 x 4000 JPEG to JPEG and compares it
 // with decoding and encoding the same file with libjpeg-turbo alone.  Also
-// reports the peak memory of the render against the decoded picture's size.
+// reports the peak memory of the render against the decoded picture's size,
+// and times twelve months drawn by one --months run against twelve --render
+// runs one after another, both on two cores (target: 0.65 x or less).
 //
 //   render_bench [PATH-TO-KOYOMARU]
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -109,12 +112,24 @@ struct ChildRun {
   double seconds;
   long peakKiB;
   int status;
+  double cpuSeconds;  // user and system, all threads: what other load on the machine changes least
 };
 
 ChildRun RunChild(const std::vector<std::string>& args) {
   auto start = Clock::now();
   pid_t pid = fork();
   if (pid == 0) {
+    // Two cores, as the machine the figures are for has, however many
+    // this one has.
+    cpu_set_t all, two;
+    CPU_ZERO(&two);
+    if (::sched_getaffinity(0, sizeof all, &all) == 0)
+      for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
+        if (CPU_ISSET(cpu, &all)) {
+          CPU_SET(cpu, &two);
+          ++taken;
+        }
+    ::sched_setaffinity(0, sizeof two, &two);
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -124,7 +139,9 @@ ChildRun RunChild(const std::vector<std::string>& args) {
   int status = 0;
   rusage usage{};
   wait4(pid, &status, 0, &usage);
-  return {std::chrono::duration<double>(Clock::now() - start).count(), usage.ru_maxrss, status};
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return {std::chrono::duration<double>(Clock::now() - start).count(), usage.ru_maxrss, status,
+          seconds(usage.ru_utime) + seconds(usage.ru_stime)};
 }
 
 }  // namespace
@@ -163,6 +180,35 @@ int main(int argc, char** argv) {
   std::printf("koyomaru --render  JPEG to JPEG     %.3f s (best of %d), %.2f x libjpeg-turbo\n", bestRender, runs,
               bestRender / best);
   std::printf("peak memory        %.1f MiB, %.2f x the decoded picture\n", peak / 1024.0, peak / 1024.0 / decodedMiB);
+
+  // A year of wallpapers: twelve runs, or one run that decodes once.
+  double separate = 0, separateCpu = 0;
+  for (int m = 1; m <= 12; ++m) {
+    const std::string month = (m < 10 ? "2027-0" : "2027-") + std::to_string(m);
+    ChildRun r =
+        RunChild({program.string(), "--render", in.string(), "-o", (dir / ("alone-" + month + ".jpg")).string(),
+                  "--settings", ini.string(), "--month", month, "--quality", std::to_string(kQuality)});
+    if (!WIFEXITED(r.status) || WEXITSTATUS(r.status) != 0) {
+      std::cerr << "koyomaru --render --month " << month << " failed with status " << r.status << "\n";
+      return 1;
+    }
+    separate += r.seconds;
+    separateCpu += r.cpuSeconds;
+  }
+  ChildRun year =
+      RunChild({program.string(), "--render", in.string(), "-o", (dir / "year-%Y-%m.jpg").string(), "--settings",
+                ini.string(), "--months", "2027-01..2027-12", "--quality", std::to_string(kQuality)});
+  if (!WIFEXITED(year.status) || WEXITSTATUS(year.status) != 0) {
+    std::cerr << "koyomaru --render --months failed with status " << year.status << "\n";
+    return 1;
+  }
+  std::printf("twelve --render    one after another %.3f s (%.3f s of CPU), on two cores\n", separate, separateCpu);
+  std::printf(
+      "one --months       twelve months    %.3f s (%.3f s of CPU), %.2f x the twelve runs (target 0.65 x or "
+      "less; CPU %.2f x)\n",
+      year.seconds, year.cpuSeconds, year.seconds / separate, year.cpuSeconds / separateCpu);
+  std::printf("--months memory    %.1f MiB, %.2f x the decoded picture\n", year.peakKiB / 1024.0,
+              year.peakKiB / 1024.0 / decodedMiB);
   fs::remove_all(dir);
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Batch.h"
 #include "app/BatchCommands.h"
 #include "app/RenderPipeline.h"
 #include "engine/FileIO.h"
@@ -148,6 +149,17 @@ class RenderPipelineTest : public ::testing::Test {
     return pipelined;
   }
 
+  // The batch command as koyomaru-qt runs it; the status, then what it said.
+  std::pair<int, std::string> Batch(std::vector<std::string> args) const {
+    std::ostringstream out, err;
+    const int status = RunBatch(args, out, err);
+    return {status, err.str()};
+  }
+  std::string Contents(const std::string& name) const {
+    const Bytes bytes = ReadFileBytes(dir_ / name);
+    return std::string(bytes.begin(), bytes.end());
+  }
+
   fs::path dir_;
   Bytes baseline_;
 };
@@ -284,6 +296,60 @@ TEST_F(RenderPipelineTest, FailuresAreThoseOfRenderingInTurnAndKeepTheOldFile) {
   for (const char* in : {"cut.jpg", "closed.jpg", "arithmetic.jpg"})
     EXPECT_EQ(Render(true, RenderOptions(in, "x.jpg")).error, Path(in) + ": JPEG error: Premature end of JPEG file");
   EXPECT_NE(Render(true, RenderOptions("cut.jpg", "folder.jpg")).error.find("JPEG"), std::string::npos);
+}
+
+// --months draws the months side by side in one process; each file must
+// still be the one a run of its own gives, the calendar's shadow and rokuyo
+// included.
+TEST_F(RenderPipelineTest, MonthsGiveTheFilesOfEachMonthRenderedAlone) {
+  for (const std::string ext : {"jpg", "png"}) {
+    const auto [status, err] = Batch({"--render", Path("photo.jpg"), "-o", Path("cal-%Y-%m." + ext), "--settings",
+                                      Path("k.ini"), "--months", "2027-01..2027-12"});
+    ASSERT_EQ(status, 0) << ext << ": " << err;
+    for (int m = 1; m <= 12; ++m) {
+      const std::string month = (m < 10 ? "2027-0" : "2027-") + std::to_string(m);
+      ASSERT_EQ(Batch({"--render", Path("photo.jpg"), "-o", Path("alone." + ext), "--settings", Path("k.ini"),
+                       "--month", month})
+                    .first,
+                0);
+      EXPECT_TRUE(Contents("cal-" + month + "." + ext) == Contents("alone." + ext)) << month << "." << ext;
+    }
+    EXPECT_FALSE(Contents("cal-2027-01." + ext) == Contents("cal-2027-02." + ext)) << "each month drawn";
+  }
+}
+
+TEST_F(RenderPipelineTest, MonthsNameEachFileByItsYearAndMonth) {
+  fs::create_directories(dir_ / "years");
+  const auto [status, err] = Batch({"--render", Path("photo.jpg"), "-o", Path("years/%m-%Y-%m.bmp"), "--settings",
+                                    Path("k.ini"), "--months", "0999-11..1000-02"});
+  ASSERT_EQ(status, 0) << err;
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir_ / "years")) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"01-1000-01.bmp", "02-1000-02.bmp", "11-0999-11.bmp", "12-0999-12.bmp"}));
+}
+
+TEST_F(RenderPipelineTest, MonthsFailuresNameTheFile) {
+  Write("bad.jpg", std::string_view("BM not a JPEG"));
+  fs::create_directories(dir_ / "cal-2027-03.png");
+  struct Case {
+    const char* name;
+    const char* in;
+    const char* out;
+    const char* named;  // the file the message begins with
+  };
+  const Case cases[] = {
+      {"the picture unreadable", "bad.jpg", "cal-%Y-%m.png", "bad.jpg"},
+      {"no such folder for the files", "photo.jpg", "absent/%Y-%m.png", "absent/2027-01.png"},
+      {"a month's file a folder", "photo.jpg", "cal-%Y-%m.png", "cal-2027-03.png"},
+  };
+  for (const Case& c : cases) {
+    const auto [status, err] =
+        Batch({"--render", Path(c.in), "-o", Path(c.out), "--settings", Path("k.ini"), "--months", "2027-01..2027-12"});
+    EXPECT_EQ(status, 1) << c.name;
+    EXPECT_TRUE(err.starts_with("koyomaru: " + Path(c.named) + ": ")) << c.name << ": " << err;
+  }
+  EXPECT_TRUE(fs::is_directory(dir_ / "cal-2027-03.png"));
 }
 
 }  // namespace
