@@ -17,6 +17,7 @@
 #include "app/Settings.h"
 #include "app/SettingsLocation.h"
 #include "app/SettingsStore.h"
+#include "app/Wallpaper.h"
 #include "engine/FileIO.h"
 #include "engine/LunarCalendar.h"
 #include "pictures/EffectBmp.h"
@@ -34,12 +35,15 @@ const char* const kBatchUsage =
     "       koyomaru --render IN -o OUT [--settings FILE] [--month YYYY-MM] [--memo TEXT]\n"
     "                [--quality N] [--progressive]\n"
     "       koyomaru --render --layout [IN] [--settings FILE] [--month YYYY-MM]\n"
+    "       koyomaru --wallpaper IN [--settings FILE] [--month YYYY-MM|now] [--quality N]\n"
     "       koyomaru --convert IN OUT [--quality N] [--progressive]\n"
     "       koyomaru --formats\n"
     "       koyomaru --almanac YYYY-MM|YYYY\n"
     "       koyomaru --version\n"
     "       koyomaru --help\n"
     "OUT is written as BMP, JPEG or PNG by its extension (.bmp, .jpg, .jpeg, .png).\n"
+    "--wallpaper draws the calendar as --render does, writes it as JPEG (quality 92\n"
+    "unless told) into $XDG_DATA_HOME/koyomaru/wallpaper and sets it on the desktop.\n"
     "-- ends the options, for names that begin with -.\n";
 
 namespace {
@@ -61,6 +65,14 @@ std::chrono::year_month ParseMonth(const std::string& text) {
   if (!y || !m || *y < 1 || *y > 9999 || *m < 1 || *m > 12)
     throw UsageError{"--month takes YYYY-MM with a year from 1 to 9999: " + text};
   return std::chrono::year{*y} / std::chrono::month{static_cast<unsigned>(*m)};
+}
+
+// The wallpaper's month may be "now", for a timer that runs it every month
+// whatever month the settings hold.
+std::chrono::year_month ParseWallpaperMonth(const std::string& text) {
+  if (text != "now") return ParseMonth(text);
+  const std::chrono::year_month_day today = LocalToday();
+  return today.year() / today.month();
 }
 
 // YYYY-MM or YYYY, within the years the old calendar is computed for.
@@ -103,12 +115,16 @@ Options Parse(const std::vector<std::string>& args) {
     o.command = Command::Convert;
   else if (first == "--formats")
     o.command = Command::Formats;
+  else if (first == "--wallpaper")
+    o.command = Command::Wallpaper;
   else
     throw UsageError{"unknown command: " + first};
+  if (o.command == Command::Wallpaper) o.quality = kWallpaperQuality;
   bool optionsEnded = false;  // after "--", a name may begin with "-"
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool render = o.command == Command::Render;
+    const bool wallpaper = o.command == Command::Wallpaper;
     if (optionsEnded) {
       positional.push_back(a);
     } else if (a == "--") {
@@ -118,17 +134,19 @@ Options Parse(const std::vector<std::string>& args) {
       hasOut = true;
     } else if (a == "--layout" && render) {
       layout = true;
-    } else if (a == "--settings" && render) {
+    } else if (a == "--settings" && (render || wallpaper)) {
       o.settings = value(i);
     } else if (a == "--month" && render) {
       o.month = ParseMonth(value(i));
+    } else if (a == "--month" && wallpaper) {
+      o.month = ParseWallpaperMonth(value(i));
     } else if (a == "--memo" && render) {
       o.memo = value(i);
     } else if (a == "--quality" && o.command != Command::Formats) {
       std::optional<int> q = ParseInt(value(i));
       if (!q || *q < 0 || *q > 100) throw UsageError{"--quality takes a number from 0 to 100"};
       o.quality = *q;
-    } else if (a == "--progressive" && o.command != Command::Formats) {
+    } else if (a == "--progressive" && o.command != Command::Formats && !wallpaper) {
       o.progressive = true;
     } else if (a.size() > 1 && a[0] == '-') {
       throw UsageError{"unknown option: " + a};
@@ -154,6 +172,10 @@ Options Parse(const std::vector<std::string>& args) {
       } else if (o.in.empty() || !hasOut) {
         throw UsageError{"--render needs IN and -o OUT"};
       }
+      break;
+    case Command::Wallpaper:
+      if (positional.size() != 1) throw UsageError{"--wallpaper needs one picture"};
+      o.in = positional[0];
       break;
     default: break;
   }
@@ -249,7 +271,7 @@ bool IsBatchCommand(const std::vector<std::string>& args) {
 bool BatchNeedsQt(const std::vector<std::string>& args) {
   try {
     const Options o = Parse(args);
-    if (o.command == Command::Render || o.command == Command::Layout) return true;
+    if (o.command == Command::Render || o.command == Command::Layout || o.command == Command::Wallpaper) return true;
     const TReaderFormat* format = o.command == Command::Convert ? ReaderFormatOf(o.in) : nullptr;
     return format && format->NeedsQt;
   } catch (const UsageError&) {
@@ -275,6 +297,7 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
       case Command::Formats: return Formats(out);
       case Command::Render:
       case Command::Layout:
+      case Command::Wallpaper:
         // koyomaru hands these on (BatchNeedsQt) before it gets here.
         if (!parts.TextCommands) throw std::logic_error("--render is run by koyomaru-qt");
         return parts.TextCommands(o, out, err);

@@ -17,7 +17,7 @@
 
 namespace koyomaru {
 
-enum class Command { Help, Version, Render, Layout, Convert, Formats, Almanac };
+enum class Command { Help, Version, Render, Layout, Convert, Formats, Almanac, Wallpaper };
 
 struct Options {
   Command command = Command::Help;

@@ -152,6 +152,7 @@ void TForm1::createActions() {
   saveAsAction_ = action("saveAsAction", QStringLiteral("名前を付けて保存(&A)..."), QStringLiteral("保存..."),
                          "document-save", QStyle::SP_DialogSaveButton);
   saveAsAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  wallpaperAction_ = action("wallpaperAction", QStringLiteral("壁紙に設定(&W)"), {}, nullptr, {});
   exitAction_ = action("exitAction", QStringLiteral("終了(&X)"), {}, nullptr, {});
   pasteAction_ = action("pasteAction", QStringLiteral("イメージの貼り付け(&P)"), QStringLiteral("貼付"), "edit-paste",
                         QStyle::SP_ArrowDown);
@@ -187,6 +188,7 @@ void TForm1::createMenus() {
   file->setObjectName(QStringLiteral("fileMenu"));
   file->addAction(openAction_);
   file->addAction(saveAsAction_);
+  file->addAction(wallpaperAction_);
   recentFilesSeparator_ = file->addSeparator();
   recentFilesSeparator_->setObjectName(QStringLiteral("recentFilesSeparator"));
   file->addAction(exitAction_);
@@ -412,6 +414,7 @@ QWidget* TForm1::createMemoPage() {
 void TForm1::createConnections() {
   connect(openAction_, &QAction::triggered, this, command(&TForm1::openPicture));
   connect(saveAsAction_, &QAction::triggered, this, command(&TForm1::saveAs));
+  connect(wallpaperAction_, &QAction::triggered, this, command(&TForm1::setAsWallpaper));
   connect(exitAction_, &QAction::triggered, this, &QWidget::close);
   connect(pasteAction_, &QAction::triggered, this, command(&TForm1::paste));
   connect(copyAction_, &QAction::triggered, this, command(&TForm1::copy));
