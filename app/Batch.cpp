@@ -18,6 +18,7 @@
 #include "app/Settings.h"
 #include "app/SettingsLocation.h"
 #include "app/SettingsStore.h"
+#include "app/Wallpaper.h"
 #include "app/WallpaperTimer.h"
 #include "engine/FileIO.h"
 #include "engine/LunarCalendar.h"
@@ -38,6 +39,7 @@ const char* const kBatchUsage =
     "       koyomaru --render IN -o OUT --months YYYY-MM..YYYY-MM [--settings FILE] [--quality N]\n"
     "                [--progressive]    (OUT names each month's file with %Y and %m)\n"
     "       koyomaru --render --layout [IN] [--settings FILE] [--month YYYY-MM]\n"
+    "       koyomaru --wallpaper IN [--settings FILE] [--month YYYY-MM|now] [--quality N]\n"
     "       koyomaru --convert IN OUT [--quality N] [--progressive]\n"
     "       koyomaru --formats\n"
     "       koyomaru --almanac YYYY-MM|YYYY\n"
@@ -45,6 +47,8 @@ const char* const kBatchUsage =
     "       koyomaru --version\n"
     "       koyomaru --help\n"
     "OUT is written as BMP, JPEG or PNG by its extension (.bmp, .jpg, .jpeg, .png).\n"
+    "--wallpaper draws the calendar as --render does, writes it as JPEG (quality 92\n"
+    "unless told) into $XDG_DATA_HOME/koyomaru/wallpaper and sets it on the desktop.\n"
     "-- ends the options, for names that begin with -.\n";
 
 namespace {
@@ -80,6 +84,14 @@ std::pair<std::chrono::year_month, std::chrono::year_month> ParseMonths(const st
   if (count < 1 || count > kMostMonths)
     throw UsageError{"--months takes a forward range of 1 to " + std::to_string(kMostMonths) + " months: " + text};
   return {first, last};
+}
+
+// The wallpaper's month may be "now", for a timer that runs it every month
+// whatever month the settings hold.
+std::chrono::year_month ParseWallpaperMonth(const std::string& text) {
+  if (text != "now") return ParseMonth(text);
+  const std::chrono::year_month_day today = LocalToday();
+  return today.year() / today.month();
 }
 
 // YYYY-MM or YYYY, within the years the old calendar is computed for.
@@ -140,12 +152,16 @@ Options Parse(const std::vector<std::string>& args) {
     o.command = Command::Convert;
   else if (first == "--formats")
     o.command = Command::Formats;
+  else if (first == "--wallpaper")
+    o.command = Command::Wallpaper;
   else
     throw UsageError{"unknown command: " + first};
+  if (o.command == Command::Wallpaper) o.quality = kWallpaperQuality;
   bool optionsEnded = false;  // after "--", a name may begin with "-"
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool render = o.command == Command::Render;
+    const bool wallpaper = o.command == Command::Wallpaper;
     if (optionsEnded) {
       positional.push_back(a);
     } else if (a == "--") {
@@ -155,19 +171,21 @@ Options Parse(const std::vector<std::string>& args) {
       hasOut = true;
     } else if (a == "--layout" && render) {
       layout = true;
-    } else if (a == "--settings" && render) {
+    } else if (a == "--settings" && (render || wallpaper)) {
       o.settings = value(i);
     } else if (a == "--month" && render) {
       o.month = ParseMonth(value(i));
     } else if (a == "--months" && render) {
       o.months = ParseMonths(value(i));
+    } else if (a == "--month" && wallpaper) {
+      o.month = ParseWallpaperMonth(value(i));
     } else if (a == "--memo" && render) {
       o.memo = value(i);
     } else if (a == "--quality" && o.command != Command::Formats) {
       std::optional<int> q = ParseInt(value(i));
       if (!q || *q < 0 || *q > 100) throw UsageError{"--quality takes a number from 0 to 100"};
       o.quality = *q;
-    } else if (a == "--progressive" && o.command != Command::Formats) {
+    } else if (a == "--progressive" && o.command != Command::Formats && !wallpaper) {
       o.progressive = true;
     } else if (a.size() > 1 && a[0] == '-') {
       throw UsageError{"unknown option: " + a};
@@ -198,6 +216,10 @@ Options Parse(const std::vector<std::string>& args) {
       } else if (o.months && (o.out.find("%Y") == std::string::npos || o.out.find("%m") == std::string::npos)) {
         throw UsageError{"--months needs an OUT with %Y and %m, to name each month's file: " + o.out};
       }
+      break;
+    case Command::Wallpaper:
+      if (positional.size() != 1) throw UsageError{"--wallpaper needs one picture"};
+      o.in = positional[0];
       break;
     default: break;
   }
@@ -332,7 +354,7 @@ bool IsBatchCommand(const std::vector<std::string>& args) {
 bool BatchNeedsQt(const std::vector<std::string>& args) {
   try {
     const Options o = Parse(args);
-    if (o.command == Command::Render || o.command == Command::Layout) return true;
+    if (o.command == Command::Render || o.command == Command::Layout || o.command == Command::Wallpaper) return true;
     const TReaderFormat* format = o.command == Command::Convert ? ReaderFormatOf(o.in) : nullptr;
     return format && format->NeedsQt;
   } catch (const UsageError&) {
@@ -358,6 +380,7 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
       case Command::Formats: return Formats(out);
       case Command::Render:
       case Command::Layout:
+      case Command::Wallpaper:
         // koyomaru hands these on (BatchNeedsQt) before it gets here.
         if (!parts.TextCommands) throw std::logic_error("--render is run by koyomaru-qt");
         return parts.TextCommands(o, out, err);

@@ -18,7 +18,7 @@
 
 namespace koyomaru {
 
-enum class Command { Help, Version, Render, Layout, Convert, Formats, Almanac, WallpaperTimer };
+enum class Command { Help, Version, Render, Layout, Convert, Formats, Almanac, Wallpaper, WallpaperTimer };
 
 struct Options {
   Command command = Command::Help;

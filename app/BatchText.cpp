@@ -5,6 +5,7 @@
 #include "app/Drawing.h"
 #include "app/RenderPipeline.h"
 #include "app/SettingsLocation.h"
+#include "app/Wallpaper.h"
 #include "pictures/BitmapCanvas.h"
 #include "pictures/QtReaders.h"
 
@@ -68,8 +69,30 @@ int Layout(const Options& o, std::ostream& out, std::ostream& err) {
   return kBatchOk;
 }
 
+// Drawn as --render draws, into the wallpaper folder's file for the month
+// drawn.  Not set: the file is kept, and the message says where it is.
+int Wallpaper(const Options& o, std::ostream& err) {
+  DrawingInputs in = ReadDrawingInputs(o);
+  const std::chrono::year_month_day month = MonthToDraw(in.settings);
+  int outside = 0;
+  const TWallpaperReport report = PutWallpaper(month.year() / month.month(), [&](const std::filesystem::path& file) {
+    Options render = o;
+    render.command = Command::Render;
+    render.out = file.string();
+    RenderPipelined(render, RenderFont(render, in), RenderDrawing(render, in, outside), err);
+  });
+  WarnTextsOutside(outside, err);
+  if (report.set) return kBatchOk;
+  err << "koyomaru: " << report.message << "\n";
+  return kBatchPictureError;
+}
+
 int RunTextCommand(const Options& o, std::ostream& out, std::ostream& err) {
-  return o.command == Command::Layout ? Layout(o, out, err) : Render(o, err);
+  switch (o.command) {
+    case Command::Layout: return Layout(o, out, err);
+    case Command::Wallpaper: return Wallpaper(o, err);
+    default: return Render(o, err);
+  }
 }
 
 }  // namespace

@@ -113,6 +113,8 @@ class TForm1 : public QMainWindow {
   void dropPicture(const QString& fileName);
   void openRecentFile(const QString& fileName);
   void saveAs();
+  // The preview as it stands, as the desktop's wallpaper (app/Wallpaper.h).
+  void setAsWallpaper();
   // The monthly wallpaper timer, for the picture file opened last.
   void setWallpaperTimer(bool on);
   // Save As: name, then overwrite, then the JPEG quality; the drawing
@@ -228,6 +230,7 @@ class TForm1 : public QMainWindow {
   // Actions, shared by the menus and the tool buttons.
   QAction* openAction_ = nullptr;
   QAction* saveAsAction_ = nullptr;
+  QAction* wallpaperAction_ = nullptr;
   QAction* wallpaperTimerAction_ = nullptr;
   QAction* exitAction_ = nullptr;
   QAction* pasteAction_ = nullptr;

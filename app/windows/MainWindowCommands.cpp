@@ -20,6 +20,7 @@
 #include <filesystem>
 
 #include "app/Drawing.h"
+#include "app/Wallpaper.h"
 #include "app/WallpaperTimer.h"
 #include "app/windows/AboutDialog.h"
 #include "app/windows/Clipboard.h"
@@ -35,6 +36,7 @@
 #include "components/HistMenu.h"
 #include "engine/FileIO.h"
 #include "pictures/BitmapCanvas.h"
+#include "pictures/Jpeg.h"
 #include "pictures/png/PngGraphic.h"
 
 namespace koyomaru {
@@ -104,6 +106,7 @@ void TForm1::showError(const QString& message) { QMessageBox::critical(this, QSt
 void TForm1::updateActions() {
   const bool picture = !image_.Empty();
   saveAsAction_->setEnabled(picture);
+  wallpaperAction_->setEnabled(picture);
   copyAction_->setEnabled(picture);
   pasteAction_->setEnabled(image_.CanPaste(*clipboard_));
   for (QAction* zoom : {zoomToFitAction_, actualSizeAction_, zoomInAction_, zoomOutAction_}) zoom->setEnabled(picture);
@@ -349,6 +352,15 @@ bool TForm1::confirmOverwrite(const QString& name) {
 }
 
 void TForm1::saveAs() { saveDrawing(); }
+
+void TForm1::setAsWallpaper() {
+  if (image_.Empty()) return;
+  const TBitmap& drawing = preview_->Picture();
+  const TWallpaperReport report = PutWallpaper(
+      CurrentSettings().MonthToDraw(LocalToday()),
+      [&drawing](const std::filesystem::path& file) { SaveJpegFile(drawing, file, kWallpaperQuality, false); });
+  if (!report.set) showError(QString::fromStdString(report.message));
+}
 
 void TForm1::setWallpaperTimer(bool on) {
   // Whatever happens, the box ends showing what is on disk.

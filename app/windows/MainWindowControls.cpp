@@ -152,6 +152,7 @@ void TForm1::createActions() {
   saveAsAction_ = action("saveAsAction", QStringLiteral("名前を付けて保存(&A)..."), QStringLiteral("保存..."),
                          "document-save", QStyle::SP_DialogSaveButton);
   saveAsAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  wallpaperAction_ = action("wallpaperAction", QStringLiteral("壁紙に設定(&W)"), {}, nullptr, {});
   wallpaperTimerAction_ = action("wallpaperTimerAction", QStringLiteral("毎月自動で更新する(&M)"), {}, nullptr, {});
   wallpaperTimerAction_->setCheckable(true);
   exitAction_ = action("exitAction", QStringLiteral("終了(&X)"), {}, nullptr, {});
@@ -189,6 +190,7 @@ void TForm1::createMenus() {
   file->setObjectName(QStringLiteral("fileMenu"));
   file->addAction(openAction_);
   file->addAction(saveAsAction_);
+  file->addAction(wallpaperAction_);
   file->addAction(wallpaperTimerAction_);
   recentFilesSeparator_ = file->addSeparator();
   recentFilesSeparator_->setObjectName(QStringLiteral("recentFilesSeparator"));
@@ -415,6 +417,7 @@ QWidget* TForm1::createMemoPage() {
 void TForm1::createConnections() {
   connect(openAction_, &QAction::triggered, this, command(&TForm1::openPicture));
   connect(saveAsAction_, &QAction::triggered, this, command(&TForm1::saveAs));
+  connect(wallpaperAction_, &QAction::triggered, this, command(&TForm1::setAsWallpaper));
   // Only the user's clicks: the state shown at start is set without it.
   connect(wallpaperTimerAction_, &QAction::triggered, this, command(&TForm1::setWallpaperTimer));
   connect(exitAction_, &QAction::triggered, this, &QWidget::close);
