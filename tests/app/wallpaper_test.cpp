@@ -172,9 +172,11 @@ class WallpaperCommandTest : public ::testing::Test {
   // `env` sets the session; SWAYSOCK and any schema folder of the caller's
   // are cleared.
   Run Shell(const std::string& env, const std::string& command) const {
-    const std::string line = "env -u SWAYSOCK -u GSETTINGS_SCHEMA_DIR GSETTINGS_BACKEND=keyfile XDG_CONFIG_HOME=" +
-                             (root_ / "config").string() + " XDG_DATA_HOME=" + (root_ / "data").string() +
-                             " QT_QPA_PLATFORM=offscreen " + env + " " + command + " 2>&1";
+    const std::string line =
+        "env -u SWAYSOCK -u GSETTINGS_SCHEMA_DIR -u DBUS_SESSION_BUS_ADDRESS GSETTINGS_BACKEND=keyfile "
+        "XDG_CONFIG_HOME=" +
+        (root_ / "config").string() + " XDG_DATA_HOME=" + (root_ / "data").string() + " QT_QPA_PLATFORM=offscreen " +
+        env + " " + command + " 2>&1";
     Run r{-1, {}};
     FILE* pipe = ::popen(line.c_str(), "r");
     if (!pipe) return r;
@@ -230,9 +232,10 @@ TEST_F(WallpaperCommandTest, NowIsThisMonth) {
   EXPECT_TRUE(fs::exists(Folder() / WallpaperFileName(today.year() / today.month())));
 }
 
-// Cinnamon and MATE have no schema on a system without them; an unknown
-// desktop has no way at all.  Each writes the file, keeps it, names it and
-// what was tried, and fails.
+// Cinnamon and MATE have no schema on a system without them; Plasma and
+// XFCE no service on a session without a bus; LXQt no pcmanfm-qt on the
+// path; an unknown desktop has no way at all.  Each writes the file, keeps
+// it, names it and what was tried, and fails.
 TEST_F(WallpaperCommandTest, DesktopNotFoundKeepsTheFileAndSaysSo) {
   struct Case {
     const char* desktop;
@@ -241,6 +244,9 @@ TEST_F(WallpaperCommandTest, DesktopNotFoundKeepsTheFileAndSaysSo) {
   const Case cases[] = {
       {"X-Cinnamon", "GSettings org.cinnamon.desktop.background (not found: schema not installed)"},
       {"MATE", "GSettings org.mate.background (not found: schema not installed)"},
+      {"KDE", "D-Bus org.kde.plasmashell /PlasmaShell org.kde.PlasmaShell.evaluateScript (not found"},
+      {"XFCE", "xfconf org.xfce.Xfconf channel xfce4-desktop (not found"},
+      {"LXQt", "pcmanfm-qt --set-wallpaper (not found: pcmanfm-qt is not on PATH)"},
       {"Foo", "tried nothing"},
   };
   for (const Case& c : cases) {
