@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/CalendarNotes.h"
 #include "engine/LunarCalendar.h"
 #include "engine/NationalHolidays.h"
 
@@ -88,6 +89,7 @@ CalendarStyle CalendarStyleOf(const TSettings& s) {
   style.ShowHoliday = s.ShowHoliday;
   style.ShowHolidayName = s.ShowHolidayName;
   style.ShowName = s.ShowName;
+  style.Notes = s.ShowSekki || s.ShowZassetsu || s.ShowMoon || s.ShowSenjitsu;
   return style;
 }
 
@@ -108,23 +110,45 @@ DayList HolidaysToDraw(const TSettings& s, std::chrono::year_month month, const 
   return merged;
 }
 
+TDayNotes NotesToDraw(const TSettings& s, std::chrono::year_month month) {
+  using namespace std::chrono;
+  TDayNotes notes;
+  if (!CalendarStyleOf(s).Notes || !month.ok()) return notes;
+  const unsigned lastDay = static_cast<unsigned>(year_month_day_last{month / last}.day());
+  for (unsigned d = 1; d <= lastDay; ++d) {
+    const TCalendarNotes found = CalendarNotesOf(month / day{d});
+    std::string& text = notes[d - 1];
+    auto add = [&text](bool chosen, const std::string& note) {
+      if (!chosen || note.empty()) return;
+      if (!text.empty()) text += ' ';
+      text += note;
+    };
+    add(s.ShowSekki, found.Sekki);
+    add(s.ShowZassetsu, found.Zassetsu);
+    add(s.ShowMoon, found.Moon);
+    add(s.ShowSenjitsu, found.Senjitsu);
+  }
+  return notes;
+}
+
 TDrawing DrawCalendar(Canvas& target, const TSettings& s, std::chrono::year_month_day date, const DayList& holidays,
                       const DayList& schedules, const TPassObserver& beforePass) {
   const CalendarStyle style = CalendarStyleOf(s);
   const std::chrono::year_month month = date.year() / date.month();
   const Kyureki rokuyo = RokuyoTableToDraw(s, month);
   const DayList holidaysToDraw = HolidaysToDraw(s, month, holidays);
+  const TDayNotes notes = NotesToDraw(s, month);
   TBox backdrop;
   if (s.Backdrop) {
     TTextBoxCanvas probe(target, false);
     const TCalendarMeasures m = MeasureCalendar(probe, s.Top, s.CalendarFont, style);
-    DrawMonthCalendar(probe, s.Left, s.Top, s.CalendarFont, date, style, rokuyo, holidaysToDraw, schedules);
+    DrawMonthCalendar(probe, s.Left, s.Top, s.CalendarFont, date, style, rokuyo, holidaysToDraw, schedules, notes);
     backdrop = DrawBackdrop(target, probe.TakeBoxes(), m.rowHeight / 2, s.BackdropColor, s.BackdropAlpha);
   }
   TTextBoxCanvas canvas(target, true);
   auto pass = [&](int x, int y, const TFont& font, const CalendarStyle& passStyle) {
     if (beforePass) beforePass(MeasureCalendar(canvas, y, font, passStyle));
-    DrawMonthCalendar(canvas, x, y, font, date, passStyle, rokuyo, holidaysToDraw, schedules);
+    DrawMonthCalendar(canvas, x, y, font, date, passStyle, rokuyo, holidaysToDraw, schedules, notes);
   };
   if (s.Shadow) {
     TFont font = s.CalendarFont;

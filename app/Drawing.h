@@ -28,6 +28,11 @@ Kyureki RokuyoTableToDraw(const TSettings& settings, std::chrono::year_month mon
 // a line of the file for the same day gives the name.
 DayList HolidaysToDraw(const TSettings& settings, std::chrono::year_month month, const DayList& holidays);
 
+// The calendar notes of each day of `month` that the settings choose, in
+// the order solar term, seasonal days, moon phase, lucky days, separated by
+// spaces; empty days outside 1900..2100.
+TDayNotes NotesToDraw(const TSettings& settings, std::chrono::year_month month);
+
 // The part of the picture a drawing covers, shadow included, in picture
 // pixels; Right and Bottom lie just outside it.  The preview lets the user
 // pick the drawing up there.
@@ -58,8 +63,8 @@ struct TDrawing {
 // (when Shadow is on: moved by the offsets, all three colours the shadow
 // colour, italic added when Italic is on), then the normal pass at
 // (Left, Top).
-// The rokuyo labels and holidays are those of RokuyoTableToDraw and
-// HolidaysToDraw.
+// The rokuyo labels, holidays and notes are those of RokuyoTableToDraw,
+// HolidaysToDraw and NotesToDraw.
 TDrawing DrawCalendar(Canvas& canvas, const TSettings& settings, std::chrono::year_month_day date,
                       const DayList& holidays, const DayList& schedules, const TPassObserver& beforePass = {});
 

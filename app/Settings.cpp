@@ -81,6 +81,11 @@ const std::vector<TSettingRow>& Rows() {
       {kMemo, "BackdropAlpha", Type::Position, &S::MemoBackdropAlpha, 128, 0, kAlphaMax, "memoBackdropAlpha"},
       // 9 is quality 90, the batch mode's.
       {kJpegSave, "Quality", Type::Position, &S::JpegQuality, 9, 0, kJpegQualityMax},
+      // Off, so that a file without them draws as it did before they came.
+      {kCalendar, "ShowSekki", Type::Bool, &S::ShowSekki, false, 0, 0, "showSekki"},
+      {kCalendar, "ShowZassetsu", Type::Bool, &S::ShowZassetsu, false, 0, 0, "showZassetsu"},
+      {kCalendar, "ShowMoon", Type::Bool, &S::ShowMoon, false, 0, 0, "showMoon"},
+      {kCalendar, "ShowSenjitsu", Type::Bool, &S::ShowSenjitsu, false, 0, 0, "showSenjitsu"},
   };
   return rows;
 }

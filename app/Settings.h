@@ -102,6 +102,12 @@ struct TSettings {
   bool Backdrop = false;
   TColor BackdropColor = 0;
   int BackdropAlpha = 0;
+  // Calendar notes added to each day's name line: the solar term, the
+  // seasonal days, the moon phase, the lucky days (1900..2100 only).
+  bool ShowSekki = false;
+  bool ShowZassetsu = false;
+  bool ShowMoon = false;
+  bool ShowSenjitsu = false;
   // [Memo]
   std::vector<std::string> MemoHistory;  // most recent first
   int MemoLeft = 0;

@@ -126,7 +126,7 @@ void DrawWeekdayRow(const TCalendarDrawing& d) {
 }
 
 void DrawDayCell(const TCalendarDrawing& d, int r, int c, const Kyureki& kyureki, const DayList& holidays,
-                 const DayList& schedules) {
+                 const DayList& schedules, const TDayNotes& notes) {
   const CalendarStyle& s = d.style;
   const TCalendarMeasures& m = d.measures;
   const int day = kColumns * r + c + 1 - d.facts.firstWeekday;
@@ -150,13 +150,20 @@ void DrawDayCell(const TCalendarDrawing& d, int r, int c, const Kyureki& kyureki
   d.canvas.SetFontColor(s.WeekColor);
   if (!valid) return;
   if (s.Rokuyo) d.DrawCentered(c, cellTop + m.dayHeight, RokuyoLabel(day, kyureki, s.RokuyoType));
-  if (!s.ShowName && !s.ShowHolidayName) return;
   // A schedule title wins over the holiday title; an empty one counts as
   // no schedule.
   std::string name = s.ShowName ? FindSchedule(schedules, d.facts.month, day) : std::string();
   if (name.empty() && s.ShowHolidayName) {
     name = std::move(holidayTitle);
     d.canvas.SetFontColor(s.HolidayColor);
+  }
+  const std::string& note = notes[static_cast<std::size_t>(day - 1)];
+  if (!note.empty() && name.empty()) {
+    // A note alone is in the line's colour when it names nothing else.
+    d.canvas.SetFontColor(s.WeekColor);
+    name = note;
+  } else if (!note.empty()) {
+    name += ' ' + note;
   }
   d.DrawCentered(c, cellTop + m.dayHeight + m.smallHeight, name);
 }
@@ -192,7 +199,7 @@ TCalendarMeasures MeasureCalendar(Canvas& canvas, int y, const TFont& font, cons
   m.smallHeight = Pixels16(canvas.TextHeight(kLineHeightSample));
 
   // Holiday names alone add no line: they share the schedule line.
-  m.rowHeight = m.dayHeight + (style.Rokuyo ? m.smallHeight : 0) + (style.ShowName ? m.smallHeight : 0);
+  m.rowHeight = m.dayHeight + (style.Rokuyo ? m.smallHeight : 0) + (style.ShowName || style.Notes ? m.smallHeight : 0);
   m.calendarWidth = kColumns * m.cellWidth + kColumns * style.H_Space;
   m.gridTop = Coordinate(static_cast<long long>(y) + m.headingHeight + style.V_Space + m.weekdayHeight);
   return m;
@@ -200,7 +207,7 @@ TCalendarMeasures MeasureCalendar(Canvas& canvas, int y, const TFont& font, cons
 
 void DrawMonthCalendar(Canvas& canvas, int x, int y, const TFont& font, std::chrono::year_month_day date,
                        const CalendarStyle& style, const Kyureki& kyureki, const DayList& holidays,
-                       const DayList& schedules) {
+                       const DayList& schedules, const TDayNotes& notes) {
   const TCalendarMeasures measures = MeasureCalendar(canvas, y, font, style);
   const std::chrono::year_month ym = date.year() / date.month();
   // A month outside 1..12 has no calendar to draw.
@@ -209,7 +216,7 @@ void DrawMonthCalendar(Canvas& canvas, int x, int y, const TFont& font, std::chr
   DrawHeadings(drawing, y);
   DrawWeekdayRow(drawing);
   for (int r = 0; r < kWeeks; ++r)
-    for (int c = 0; c < kColumns; ++c) DrawDayCell(drawing, r, c, kyureki, holidays, schedules);
+    for (int c = 0; c < kColumns; ++c) DrawDayCell(drawing, r, c, kyureki, holidays, schedules, notes);
 }
 
 }  // namespace koyomaru

@@ -3,8 +3,10 @@
 // top left, year heading at the top right, the weekday row and a grid of six
 // weeks by seven days, Sunday first.
 
+#include <array>
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 #include "engine/Canvas.h"
 #include "engine/DayList.h"
@@ -32,7 +34,12 @@ struct CalendarStyle {
   bool ShowHoliday = true;  // colour the days of the holiday list
   bool ShowHolidayName = true;
   bool ShowName = true;  // schedule titles
+  bool Notes = false;    // day notes: they need the name line as schedules do
 };
+
+// Text added to the name line of days 1..31, after the holiday or schedule
+// name; an empty one adds nothing.
+using TDayNotes = std::array<std::string, 31>;
 
 // Sizes and pixel measures of one drawing, all following from the font.
 struct TCalendarMeasures {
@@ -58,9 +65,10 @@ TCalendarMeasures MeasureCalendar(Canvas& canvas, int y, const TFont& font, cons
 
 // Draws with the top-left corner of the month heading at (x, y).  Only the
 // year and month of `date` count.  The canvas keeps the clear brush and the
-// size and colour the drawing ended with.
+// size and colour the drawing ended with.  A day's note is drawn in its name
+// line's colour, the schedule colour where the line has no name.
 void DrawMonthCalendar(Canvas& canvas, int x, int y, const TFont& font, std::chrono::year_month_day date,
                        const CalendarStyle& style, const Kyureki& kyureki, const DayList& holidays,
-                       const DayList& schedules);
+                       const DayList& schedules, const TDayNotes& notes = {});
 
 }  // namespace koyomaru

@@ -372,9 +372,18 @@ QWidget* TForm1::createHolidayPage() {
   editHolidaysButton_ = Button(holidayGroup_, "editHolidaysButton", QStringLiteral("休日の編集(&K)"));
   holidayRow->addWidget(editHolidaysButton_, 0, Qt::AlignLeft);
   grid->addWidget(holidayGroup_, 1, 0, 1, 5);
-  grid->addWidget(CheckBox(page, "showSchedules", QStringLiteral("予定を表示する(&S)")), 2, 0, 1, 5);
+  // &P, since the calendar notes' solar terms take &S.
+  grid->addWidget(CheckBox(page, "showSchedules", QStringLiteral("予定を表示する(&P)")), 2, 0, 1, 5);
   editSchedulesButton_ = Button(page, "editSchedulesButton", QStringLiteral("予定の編集(&Y)"));
   grid->addWidget(editSchedulesButton_, 3, 0, 1, 2, Qt::AlignLeft);
+  auto* notesGroup = new QGroupBox(QStringLiteral("暦注"), page);
+  notesGroup->setObjectName(QStringLiteral("notesGroup"));
+  auto* notesRow = new QVBoxLayout(notesGroup);
+  notesRow->addWidget(CheckBox(notesGroup, "showSekki", QStringLiteral("二十四節気(&S)")));
+  notesRow->addWidget(CheckBox(notesGroup, "showZassetsu", QStringLiteral("雑節(&Z)")));
+  notesRow->addWidget(CheckBox(notesGroup, "showMoon", QStringLiteral("月の満ち欠け(&O)")));
+  notesRow->addWidget(CheckBox(notesGroup, "showSenjitsu", QStringLiteral("天赦日・一粒万倍日(&T)")));
+  grid->addWidget(notesGroup, 4, 0, 1, 5);
   FinishPage(grid);
   return page;
 }
