@@ -159,7 +159,7 @@ void DrawDayCell(const TCalendarDrawing& d, int r, int c, const Kyureki& kyureki
   }
   const std::string& note = notes[static_cast<std::size_t>(day - 1)];
   if (!note.empty() && name.empty()) {
-    // A note alone is in the line's colour when it names nothing else.
+    // With no name before it, a note takes the schedule colour.
     d.canvas.SetFontColor(s.WeekColor);
     name = note;
   } else if (!note.empty()) {

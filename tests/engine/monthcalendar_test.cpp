@@ -535,6 +535,62 @@ INSTANTIATE_TEST_SUITE_P(
         ColourCase{"OtherMonthsEntryIgnored", 6, {"0606振替"}, {"0406会議"}, true, true, true, kWeek, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ------------------------------------------------------------- day notes
+
+struct NoteCase {
+  const char* name;
+  Lines holidays, schedules;  // of 6 May 2019, a Monday
+  bool showHolidayName, showName;
+  std::vector<std::pair<std::string, TColor>> names;
+};
+
+class CalendarNotesTest : public ::testing::TestWithParam<NoteCase> {};
+
+TEST_P(CalendarNotesTest, FollowTheNameInItsColour) {
+  const NoteCase& c = GetParam();
+  CalendarStyle style = TestStyle();
+  style.ShowHolidayName = c.showHolidayName;
+  style.ShowName = c.showName;
+  style.Notes = true;
+  TDayNotes notes;
+  notes[5] = "立夏 新月";
+  FakeCanvas probe;
+  const TCalendarMeasures m = MeasureCalendar(probe, kY, Font10(), style);
+  FakeCanvas canvas;
+  DrawMonthCalendar(canvas, kX, kY, Font10(), 2019y / May / 1d, style, {}, DayList{c.holidays}, DayList{c.schedules},
+                    notes);
+  const int nameLine = m.gridTop + m.rowHeight + 2 + m.dayHeight + m.smallHeight;
+  std::vector<std::pair<std::string, TColor>> names;
+  for (const Drawn& d : canvas.drawn)
+    if (d.y == nameLine && d.x >= 124 - 30 && d.x < 148) names.emplace_back(d.text, d.color);
+  EXPECT_EQ(names, c.names);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CalendarNotesTest,
+    ::testing::Values(
+        NoteCase{"AfterTheHolidayName", {"0506振替"}, {}, true, true, {{"振替 立夏 新月", kHoliday}}},
+        NoteCase{"AfterTheSchedule", {"0506振替"}, {"0506会議"}, true, true, {{"会議 立夏 新月", kWeek}}},
+        NoteCase{"AloneInTheScheduleColour", {}, {}, true, true, {{"立夏 新月", kWeek}}},
+        // The holiday colours the number, but the line names nothing.
+        NoteCase{"AloneUnderAHolidayWithoutItsName", {"0506振替"}, {}, false, true, {{"立夏 新月", kWeek}}},
+        NoteCase{"AloneUnderAHolidayKeyWithoutTitle", {"0506"}, {}, true, true, {{"立夏 新月", kWeek}}},
+        NoteCase{"NamesOffStillShowTheNote", {"0506振替"}, {"0506会議"}, false, false, {{"立夏 新月", kWeek}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CalendarLayout, NotesTakeTheNameLineAsSchedulesDo) {
+  CalendarStyle style = TestStyle();
+  style.ShowName = false;
+  FakeCanvas canvas;
+  const int without = MeasureCalendar(canvas, kY, Font10(), style).rowHeight;
+  style.Notes = true;
+  const int withNotes = MeasureCalendar(canvas, kY, Font10(), style).rowHeight;
+  style.Notes = false;
+  style.ShowName = true;
+  EXPECT_EQ(withNotes, MeasureCalendar(canvas, kY, Font10(), style).rowHeight);
+  EXPECT_GT(withNotes, without);
+}
+
 TEST(CalendarLayout, LeapDayEntryShowsOnlyInLeapYears) {
   const DayList holidays{{"0229閏"}};
   auto shown = [&](year_month_day date) {
