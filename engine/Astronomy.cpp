@@ -93,17 +93,25 @@ double RoughSunLongitude(double t) {
 
 double MeanNewMoon(int lunation) { return kLunationZero + kSynodicMonth * lunation; }
 
-// Newton's method on the elongation from the mean new moon; the slope is
+// The elongation past `phase` degrees, in (-180, 180]; the new moon keeps
+// the plain elongation so that its instants stay what they always were.
+double PastPhase(double elongation, double phase) { return phase == 0.0 ? elongation : Signed(elongation - phase); }
+
+// Newton's method on the elongation from the mean phase; the slope is
 // taken from the rough terms, close enough for the full theory to converge.
-double RoughNewMoonTT(int lunation) {
-  double jd = MeanNewMoon(lunation);
+double RoughPhaseTT(int lunation, double phase) {
+  double jd = MeanNewMoon(lunation) + kSynodicMonth * phase / 360.0;
   for (int i = 0; i < 8; ++i) {
-    const double step = RoughElongation(jd) / ((RoughElongation(jd + 0.01) - RoughElongation(jd - 0.01)) / 0.02);
+    const double slope =
+        (PastPhase(RoughElongation(jd + 0.01), phase) - PastPhase(RoughElongation(jd - 0.01), phase)) / 0.02;
+    const double step = PastPhase(RoughElongation(jd), phase) / slope;
     jd -= step;
     if (std::abs(step) < 1e-7) break;
   }
   return jd;
 }
+
+double RoughNewMoonTT(int lunation) { return RoughPhaseTT(lunation, 0.0); }
 
 double RoughSlope(double jdTT) { return Signed(RoughElongation(jdTT + 0.01) - RoughElongation(jdTT - 0.01)) / 0.02; }
 
@@ -190,15 +198,17 @@ double NewMoonInstant(int lunation) {
   return UniversalFromTerrestrial(jd);
 }
 
-std::chrono::sys_days NewMoonJstDate(int lunation) {
-  const double roughTT = RoughNewMoonTT(lunation);
+std::chrono::sys_days NewMoonJstDate(int lunation) { return MoonPhaseJstDate(lunation, 0.0); }
+
+std::chrono::sys_days MoonPhaseJstDate(int lunation, double phase) {
+  const double roughTT = RoughPhaseTT(lunation, phase);
   const double rough = UniversalFromTerrestrial(roughTT);
   if (MinutesFromJstMidnight(rough) > kRoughMarginMinutes) return JstDateOf(rough);
   // One step of the full theory lands within seconds, a second within a
   // fraction of one; only an instant that close to midnight needs it.
   const double slope = RoughSlope(roughTT);
-  double jd = roughTT - Elongation(roughTT) / slope;
-  if (MinutesFromJstMidnight(UniversalFromTerrestrial(jd)) < 1.0) jd -= Elongation(jd) / slope;
+  double jd = roughTT - PastPhase(Elongation(roughTT), phase) / slope;
+  if (MinutesFromJstMidnight(UniversalFromTerrestrial(jd)) < 1.0) jd -= PastPhase(Elongation(jd), phase) / slope;
   return JstDateOf(UniversalFromTerrestrial(jd));
 }
 

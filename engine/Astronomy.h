@@ -40,6 +40,9 @@ double RoughNewMoonInstant(int lunation);
 // when the rough instant lies within kRoughMarginMinutes of JST midnight;
 // elsewhere both give the same date.
 std::chrono::sys_days NewMoonJstDate(int lunation);
+// The JST date on which the elongation of lunation `lunation` reaches
+// `phase` degrees (0, 90, 180 or 270), by the same rule.
+std::chrono::sys_days MoonPhaseJstDate(int lunation, double phase);
 // The rough terms miss by at most about a quarter of an hour in 1900-2100.
 constexpr double kRoughMarginMinutes = 40.0;
 
