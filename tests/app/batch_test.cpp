@@ -639,5 +639,70 @@ TEST_F(RenderTest, LayoutsWithoutOverlapAreListedAsBefore) {
   }
 }
 
+// The notes of 2024-02 beside a holiday on the 4th (立春) and a schedule on
+// the 3rd (節分, and the last quarter that morning).
+struct NotesCase {
+  const char* name;
+  const char* chosen;              // lines of [Calendar]
+  std::vector<std::string> names;  // the name lines that carry a name or a note
+};
+
+class CalendarNotesLayoutTest : public RenderTest {
+ protected:
+  // The texts the normal pass draws in the small size, in drawing order.
+  std::vector<std::string> SmallTexts(const std::string& chosen, const std::string& month) {
+    fs::create_directories(Path("notes"));
+    WriteFileAtomically(Path("notes/k.ini"),
+                        "[Calendar]\r\nShadow=0\r\nRokuyo=0\r\nNationalHolidays=0\r\nFont.Size=12\r\n" + chosen);
+    WriteFileAtomically(Path("notes/holiday.txt"), Utf8ToCp932("0204休日\r\n"));
+    WriteFileAtomically(Path("notes/schedule.txt"), Utf8ToCp932("0203会議\r\n0315集会\r\n"));
+    const BatchRun r = Batch({"--render", "--layout", "--settings", Path("notes/k.ini"), "--month", month});
+    EXPECT_EQ(r.status, 0) << r.err;
+    layout = r.out;
+    std::vector<std::string> texts;
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);) {
+      if (line.empty() || line[0] == '#') continue;
+      const std::vector<std::string> f = Fields(line);
+      if (f.size() == 7 && f[2] == "4") texts.push_back(f[6]);
+    }
+    return texts;
+  }
+  std::string layout;
+};
+
+TEST_F(CalendarNotesLayoutTest, ChosenNotesFollowTheNames) {
+  const NotesCase cases[] = {
+      {"NoneByDefault", "", {"会議", "休日"}},
+      {"AllOffAsBefore", "ShowSekki=0\r\nShowZassetsu=0\r\nShowMoon=0\r\nShowSenjitsu=0\r\n", {"会議", "休日"}},
+      {"SolarTerms", "ShowSekki=1\r\n", {"会議", "休日 立春", "雨水"}},
+      {"SeasonalDays", "ShowZassetsu=1\r\n", {"会議 節分", "休日"}},
+      {"SeasonalDayBeforeMoonPhase",
+       "ShowZassetsu=1\r\nShowMoon=1\r\n",
+       {"会議 節分 下弦", "休日", "新月", "上弦", "満月"}},
+  };
+  for (const NotesCase& c : cases) EXPECT_EQ(SmallTexts(c.chosen, "2024-02"), c.names) << c.name;
+}
+
+// 2024-03-15 is both 天赦日 and 一粒万倍日.
+TEST_F(CalendarNotesLayoutTest, LuckyDaysJoinedAfterTheSchedule) {
+  const std::vector<std::string> texts = SmallTexts("ShowSenjitsu=1\r\n", "2024-03");
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "集会 天赦日・一粒万倍日"), texts.end());
+}
+
+TEST_F(CalendarNotesLayoutTest, OffOrOutsideTheYearsTheLayoutIsUnchanged) {
+  const std::string all = "ShowSekki=1\r\nShowZassetsu=1\r\nShowMoon=1\r\nShowSenjitsu=1\r\n";
+  for (const char* month : {"1899-02", "2101-02"}) {
+    SmallTexts("", month);
+    const std::string off = layout;
+    SmallTexts(all, month);
+    EXPECT_EQ(layout, off) << month;
+  }
+  SmallTexts("", "2024-02");
+  const std::string off = layout;
+  SmallTexts("ShowSekki=0\r\n", "2024-02");
+  EXPECT_EQ(layout, off);
+}
+
 }  // namespace
 }  // namespace koyomaru
