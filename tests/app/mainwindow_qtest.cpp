@@ -267,7 +267,7 @@ class MainWindowTest : public QObject {
     QVERIFY(!autoRokuyo->isEnabled());
     Captioned(form, QStringLiteral("休日を表示する(&H)"))->click();
     QVERIFY(!nationalHolidays->isEnabled());
-    QVERIFY(Captioned(form, QStringLiteral("予定を表示する(&S)"))->isEnabled());
+    QVERIFY(Captioned(form, QStringLiteral("予定を表示する(&P)"))->isEnabled());
     Captioned(form, QStringLiteral("休日を表示する(&H)"))->click();
     QVERIFY(nationalHolidays->isEnabled());
     QVERIFY(nationalHolidays->isChecked());  // its own state survives

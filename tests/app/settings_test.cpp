@@ -127,7 +127,8 @@ TEST_F(SettingsTest, FirstSaveWritesKeysInOrder) {
             "SaturdayColor=8388608\r\nShadow=1\r\nOffsetLeft=1\r\nOffsetTop=1\r\nItalic=1\r\nShadowColor=0\r\n"
             "YearType=0\r\nYearNum=0\r\nNen=1\r\nMonthType=0\r\nMonthNum=0\r\nWeekType=0\r\nDayType=0\r\n" +
                 font("Font") + "ShowHoliday=1\r\nShowHolidayName=1\r\nShowName=1\r\nNationalHolidays=1\r\n" +
-                "Backdrop=0\r\nBackdropColor=0\r\nBackdropAlpha=128\r\n" + "[Kyureki]\r\n" + KyurekiKeys() +
+                "Backdrop=0\r\nBackdropColor=0\r\nBackdropAlpha=128\r\n" +
+                "ShowSekki=0\r\nShowZassetsu=0\r\nShowMoon=0\r\nShowSenjitsu=0\r\n" + "[Kyureki]\r\n" + KyurekiKeys() +
                 "[Memo]\r\nMemo.Count=0\r\nLeft=32\r\nTop=32\r\n" + font("Font") +
                 "Shadow=1\r\nOffsetLeft=1\r\nOffsetTop=1\r\nItalic=1\r\nShadowColor=0\r\n"
                 "Backdrop=0\r\nBackdropColor=0\r\nBackdropAlpha=128\r\n"
@@ -186,6 +187,11 @@ TSettings EverythingChanged() {
   s.MemoBackdropColor = clWindowText;
   s.MemoBackdropAlpha = 0;
   s.JpegQuality = 0;
+  // Mixed, so that two notes' keys swapped would show.
+  s.ShowSekki = true;
+  s.ShowZassetsu = false;
+  s.ShowMoon = true;
+  s.ShowSenjitsu = true;
   return s;
 }
 
