@@ -252,7 +252,7 @@ class MainWindowInteractionTest : public QObject {
   void liveRedrawFollowsEachKindOfChange_data() {
     QTest::addColumn<QString>("change");
     for (const char* change : {"position field", "style list", "check box", "colour panel", "year field", "month list",
-                               "month view", "memo text", "calendar font", "rokuyo table", "holiday list"})
+                               "month view", "memo text", "calendar font", "rokuyo table", "holiday list", "notes box"})
       QTest::newRow(change) << change;
   }
   void liveRedrawFollowsEachKindOfChange() {
@@ -274,6 +274,7 @@ class MainWindowInteractionTest : public QObject {
     if (change == QLatin1String("position field")) Control<QSpinBox>(form, "calendarLeft")->setValue(50);
     if (change == QLatin1String("style list")) Control<QComboBox>(form, "weekdayStyle")->setCurrentIndex(3);
     if (change == QLatin1String("check box")) Control<QCheckBox>(form, "calendarShadow")->click();
+    if (change == QLatin1String("notes box")) Control<QCheckBox>(form, "showSekki")->click();
     if (change == QLatin1String("colour panel")) Control<TColorPanel>(form, "weekdayColor")->SetColor(0x00FF00);
     if (change == QLatin1String("year field")) Control<QLineEdit>(form, "yearField")->setText(QStringLiteral("2025"));
     if (change == QLatin1String("month list")) Control<QComboBox>(form, "monthList")->setCurrentIndex(5);

@@ -11,10 +11,13 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
@@ -271,6 +274,55 @@ class MainWindowTest : public QObject {
     Captioned(form, QStringLiteral("休日を表示する(&H)"))->click();
     QVERIFY(nationalHolidays->isEnabled());
     QVERIFY(nationalHolidays->isChecked());  // its own state survives
+  }
+
+  void calendarNotesBoxesRoundTrip() {
+    ScratchFolder folder;
+    {
+      TForm1 form(folder.Location());
+      for (const char* box : {"showSekki", "showZassetsu", "showMoon", "showSenjitsu"})
+        QVERIFY2(!Control<QCheckBox>(form, box)->isChecked(), box);
+      QCOMPARE(Control<QGroupBox>(form, "notesGroup")->title(), QStringLiteral("暦注"));
+      QVERIFY(Control<QWidget>(form, "holidayPage")->isAncestorOf(Control<QWidget>(form, "notesGroup")));
+    }
+    TSettings s = TSettings::Defaults(LocalToday());
+    s.ShowSekki = true;
+    s.ShowMoon = true;
+    WriteIni(folder, s);
+    {
+      TForm1 form(folder.Location());
+      QCOMPARE(form.CurrentSettings(), s);
+      Captioned(form, QStringLiteral("二十四節気(&S)"))->click();
+      Captioned(form, QStringLiteral("雑節(&Z)"))->click();
+      Captioned(form, QStringLiteral("天赦日・一粒万倍日(&T)"))->click();
+      QVERIFY(Captioned(form, QStringLiteral("月の満ち欠け(&O)"))->isChecked());
+      QVERIFY(form.close());
+    }
+    s.ShowSekki = false;
+    s.ShowZassetsu = true;
+    s.ShowSenjitsu = true;
+    QCOMPARE(ReadIni(folder), s);
+  }
+
+  // A letter taken twice on one page only moves the focus between its
+  // owners; the menu bar's letters stand beside every page's.
+  void holidayPageMnemonicsAreUnique() {
+    ScratchFolder folder;
+    TForm1 form(folder.Location());
+    QStringList captions;
+    for (QAction* menu : form.menuBar()->actions()) captions << menu->text();
+    QWidget* page = Control<QWidget>(form, "holidayPage");
+    for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) captions << button->text();
+    for (QLabel* label : page->findChildren<QLabel*>()) captions << label->text();
+    for (QGroupBox* group : page->findChildren<QGroupBox*>()) captions << group->title();
+    QMap<QChar, QString> owners;
+    for (const QString& caption : captions) {
+      const qsizetype at = caption.indexOf(QLatin1Char('&'));
+      if (at < 0 || at + 1 >= caption.size()) continue;
+      const QChar letter = caption.at(at + 1).toUpper();
+      QVERIFY2(!owners.contains(letter), qPrintable(caption + QStringLiteral(" / ") + owners.value(letter)));
+      owners.insert(letter, caption);
+    }
   }
 
   void backdropControlsRoundTripAndFollowTheirBoxes() {
