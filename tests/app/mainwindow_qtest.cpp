@@ -450,10 +450,13 @@ class MainWindowTest : public QObject {
     QTest::addColumn<bool>("nationalHolidays");
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("extension");
-    QTest::newRow("defaults without rokuyo") << false << true << true << int(TSavePictureDialog::kBmp) << ".bmp";
-    QTest::newRow("rokuyo from the table") << true << false << true << int(TSavePictureDialog::kBmp) << ".bmp";
-    QTest::newRow("no national holidays") << false << true << false << int(TSavePictureDialog::kBmp) << ".bmp";
-    QTest::newRow("png") << true << true << true << int(TSavePictureDialog::kPng) << ".png";
+    QTest::addColumn<bool>("notes");
+    QTest::newRow("defaults without rokuyo")
+        << false << true << true << int(TSavePictureDialog::kBmp) << ".bmp" << false;
+    QTest::newRow("rokuyo from the table") << true << false << true << int(TSavePictureDialog::kBmp) << ".bmp" << false;
+    QTest::newRow("no national holidays") << false << true << false << int(TSavePictureDialog::kBmp) << ".bmp" << false;
+    QTest::newRow("png") << true << true << true << int(TSavePictureDialog::kPng) << ".png" << false;
+    QTest::newRow("calendar notes") << true << true << true << int(TSavePictureDialog::kBmp) << ".bmp" << true;
   }
   void drawThenSaveAsGivesTheRenderedPixels() {
     QFETCH(bool, rokuyo);
@@ -461,6 +464,7 @@ class MainWindowTest : public QObject {
     QFETCH(bool, nationalHolidays);
     QFETCH(int, type);
     QFETCH(QString, extension);
+    QFETCH(bool, notes);
     ScratchFolder folder;
     const QString picture = WriteGradientBmp(folder, "background.bmp", 300, 200);
     const QString saved = folder.File("drawn" + extension.toStdString());
@@ -476,6 +480,8 @@ class MainWindowTest : public QObject {
       Captioned(form, QStringLiteral("六曜を付加する(&R)"))->setChecked(rokuyo);
       Captioned(form, QStringLiteral("六曜を暦から求める(&A)"))->setChecked(autoRokuyo);
       Captioned(form, QStringLiteral("国民の祝日を表示する(&J)"))->setChecked(nationalHolidays);
+      for (const char* box : {"showSekki", "showZassetsu", "showMoon", "showSenjitsu"})
+        Control<QCheckBox>(form, box)->setChecked(notes);
       form.LoadPicture(picture);
       Draw(form);
       QVERIFY(form.Preview().Picture() != form.WorkingImage().Bitmap());
@@ -498,6 +504,7 @@ class MainWindowTest : public QObject {
     const TSettings written = ReadIni(folder);
     QCOMPARE(written.AutoRokuyo, autoRokuyo);
     QCOMPARE(written.NationalHolidays, nationalHolidays);
+    QCOMPARE(written.ShowSekki && written.ShowZassetsu && written.ShowMoon && written.ShowSenjitsu, notes);
   }
 
   void unreadableFileAtStartIsReportedAndLeftAlone_data() {
