@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/CalendarNotes.h"
 #include "engine/LunarCalendar.h"
 #include "engine/NationalHolidays.h"
 #include "engine/Rokuyo.h"
@@ -41,7 +42,11 @@ void WriteAlmanac(std::ostream& out, int y, std::optional<unsigned> m) {
     const TLunarDate lunar = *calendar.DateOf(d);
     out << IsoDate(year_month_day{d}) << '\t' << kWeekdayKanji[weekday{d}.c_encoding()] << '\t' << LunarText(lunar)
         << '\t' << RokuyoName(RokuyoOf(lunar), 0) << '\t'
-        << (holiday != holidays.end() && holiday->Date == d ? holiday->Name : std::string()) << '\n';
+        << (holiday != holidays.end() && holiday->Date == d ? holiday->Name : std::string());
+    // The notes follow the first five fields, so that readers of those keep working.
+    const TCalendarNotes notes = CalendarNotesOf(year_month_day{d});
+    out << '\t' << notes.Sekki << '\t' << notes.Zassetsu << '\t' << notes.Moon << '\t' << notes.Kanshi << '\t'
+        << notes.Senjitsu << '\n';
   }
 }
 

@@ -223,6 +223,19 @@ double SolarLongitudeInstant(double longitude, double jdUTNear) {
   return UniversalFromTerrestrial(jd);
 }
 
+std::chrono::sys_days SolarLongitudeJstDate(double longitude, double jdUTNear) {
+  constexpr double kSunMeanMotion = 360.0 / 365.2422;
+  double jd = TerrestrialFromUniversal(jdUTNear);
+  for (int i = 0; i < 10; ++i) {
+    const double step = Signed(RoughSunLongitude(CenturiesSinceJ2000(jd)) - longitude) / kSunMeanMotion;
+    jd -= step;
+    if (std::abs(step) * kSecondsPerDay < 1.0) break;
+  }
+  const double rough = UniversalFromTerrestrial(jd);
+  if (MinutesFromJstMidnight(rough) > kRoughMarginMinutes) return JstDateOf(rough);
+  return JstDateOf(SolarLongitudeInstant(longitude, rough));
+}
+
 double JulianDayOf(std::chrono::sys_days date) {
   return kJulianDayOfUnixEpoch + static_cast<double>(date.time_since_epoch().count());
 }

@@ -50,6 +50,11 @@ constexpr double kRoughMarginMinutes = 40.0;
 // `longitude` degrees, the one nearest `jdUTNear` (within about half a year).
 double SolarLongitudeInstant(double longitude, double jdUTNear);
 
+// The JST date of that instant.  The rough solar terms (without nutation,
+// within about a hundredth of a degree) decide it unless the instant lies
+// within kRoughMarginMinutes of JST midnight.
+std::chrono::sys_days SolarLongitudeJstDate(double longitude, double jdUTNear);
+
 double JulianDayOf(std::chrono::sys_days date);  // at 00:00 UT
 std::chrono::sys_days JstDateOf(double jdUT);
 // Minutes between an instant and the nearest JST midnight.

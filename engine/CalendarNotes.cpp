@@ -99,7 +99,7 @@ sys_days TermDate(int y, double longitude) {
   // before it within the same year.
   const double equinox = astro::JulianDayOf(sys_days{year{y} / 3 / 20});
   const double offset = (longitude >= 285.0 ? longitude - 360.0 : longitude) / 360.0 * 365.2422;
-  return astro::JstDateOf(astro::SolarLongitudeInstant(longitude, equinox + offset));
+  return astro::SolarLongitudeJstDate(longitude, equinox + offset);
 }
 
 std::string Joined(const std::vector<const char*>& names) {

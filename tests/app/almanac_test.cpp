@@ -58,24 +58,33 @@ TEST_P(AlmanacLineTest, LineOfTheDay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Days, AlmanacLineTest,
-    ::testing::Values(AlmanacLineCase{"HolidayAndRokuyo", "2019-05", 31, 0,
-                                      "2019-05-01\t水\t3/27\t大安\t天皇の即位の日"},
-                      AlmanacLineCase{"LeapMonth", "2017-07", 31, 14, "2017-07-15\t土\t閏5/22\t友引\t"},
-                      AlmanacLineCase{"LeapEleventh", "2033-12", 31, 21, "2033-12-22\t木\t閏11/1\t大安\t"},
-                      AlmanacLineCase{"NewYear", "2026-02", 28, 16, "2026-02-17\t火\t1/1\t先勝\t"},
-                      AlmanacLineCase{"WholeYear", "2026", 365, 0, "2026-01-01\t木\t11/13\t大安\t元日"},
-                      AlmanacLineCase{"WholeLeapYear", "2024", 366, 365, "2024-12-31\t火\t12/1\t赤口\t"},
-                      AlmanacLineCase{"FirstYear", "1900-01", 31, 0, "1900-01-01\t月\t12/1\t赤口\t"},
-                      AlmanacLineCase{"LastYear", "2100", 365, 364, "2100-12-31\t金\t12/1\t赤口\t"}),
+    ::testing::Values(
+        AlmanacLineCase{"HolidayAndRokuyo", "2019-05", 31, 0,
+                        "2019-05-01\t水\t3/27\t大安\t天皇の即位の日\t\t\t\t戊戌\t"},
+        AlmanacLineCase{"LeapMonth", "2017-07", 31, 14, "2017-07-15\t土\t閏5/22\t友引\t\t\t\t\t癸卯\t"},
+        AlmanacLineCase{"LeapEleventh", "2033-12", 31, 21, "2033-12-22\t木\t閏11/1\t大安\t\t\t\t新月\t丁未\t"},
+        AlmanacLineCase{"NewYear", "2026-02", 28, 16, "2026-02-17\t火\t1/1\t先勝\t\t\t\t新月\t壬戌\t"},
+        AlmanacLineCase{"WholeYear", "2026", 365, 0, "2026-01-01\t木\t11/13\t大安\t元日\t\t\t\t乙亥\t一粒万倍日"},
+        AlmanacLineCase{"WholeLeapYear", "2024", 366, 365, "2024-12-31\t火\t12/1\t赤口\t\t\t\t新月\t己巳\t"},
+        AlmanacLineCase{"FirstYear", "1900-01", 31, 0, "1900-01-01\t月\t12/1\t赤口\t\t\t\t新月\t甲戌\t"},
+        AlmanacLineCase{"LastYear", "2100", 365, 364, "2100-12-31\t金\t12/1\t赤口\t\t\t\t新月\t丁未\t"},
+        // The notes: a solar term, a seasonal day, and several of them together.
+        AlmanacLineCase{"SolarTerm", "2024-02", 29, 3, "2024-02-04\t日\t12/25\t赤口\t\t立春\t\t\t戊戌\t"},
+        AlmanacLineCase{"Doyo", "2024-07", 31, 23, "2024-07-24\t水\t6/19\t赤口\t\t\t土用の丑\t\t己丑\t"},
+        AlmanacLineCase{"AllNotes", "2024-01", 31, 0,
+                        "2024-01-01\t月\t11/20\t赤口\t元日\t\t\t\t甲子\t天赦日・一粒万倍日"}),
     [](const ::testing::TestParamInfo<AlmanacLineCase>& info) { return std::string(info.param.name); });
 
-TEST(AlmanacTest, EveryLineHasFiveFields) {
+// The notes come after the five fields that scripts have always read.
+TEST(AlmanacTest, EveryLineHasTenFields) {
   BatchRun run = Batch({"--almanac", "2020"});
   ASSERT_EQ(run.lines.size(), 366u);
-  for (const std::string& line : run.lines) ASSERT_EQ(Fields(line).size() + (line.ends_with('\t') ? 1 : 0), 5u) << line;
+  for (const std::string& line : run.lines)
+    ASSERT_EQ(Fields(line).size() + (line.ends_with('\t') ? 1 : 0), 10u) << line;
   EXPECT_EQ(Fields(run.lines[1])[1], "木");
   EXPECT_EQ(Fields(run.lines[205])[0], "2020-07-24");
   EXPECT_EQ(Fields(run.lines[205])[4], "スポーツの日");
+  EXPECT_EQ(Fields(run.lines[205])[8], "戊辰");
 }
 
 TEST(AlmanacTest, PeriodsOutsideTheComputedYearsAreUsageErrors) {
