@@ -203,7 +203,8 @@ std::chrono::sys_days NewMoonJstDate(int lunation) { return MoonPhaseJstDate(lun
 std::chrono::sys_days MoonPhaseJstDate(int lunation, double phase) {
   const double roughTT = RoughPhaseTT(lunation, phase);
   const double rough = UniversalFromTerrestrial(roughTT);
-  if (MinutesFromJstMidnight(rough) > kRoughMarginMinutes) return JstDateOf(rough);
+  const double margin = phase == 0.0 ? kRoughMarginMinutes : kRoughQuarterMarginMinutes;
+  if (MinutesFromJstMidnight(rough) > margin) return JstDateOf(rough);
   // One step of the full theory lands within seconds, a second within a
   // fraction of one; only an instant that close to midnight needs it.
   const double slope = RoughSlope(roughTT);

@@ -45,6 +45,10 @@ std::chrono::sys_days NewMoonJstDate(int lunation);
 std::chrono::sys_days MoonPhaseJstDate(int lunation, double phase);
 // The rough terms miss by at most about a quarter of an hour in 1900-2100.
 constexpr double kRoughMarginMinutes = 40.0;
+// For the quarters and the full moon they miss by at most 13.5 minutes
+// (checked for every one of 1900-2100); each full evaluation costs
+// milliseconds, so the notes keep their margin narrower.
+constexpr double kRoughQuarterMarginMinutes = 20.0;
 
 // The instant (UT) at which the Sun's apparent longitude reaches
 // `longitude` degrees, the one nearest `jdUTNear` (within about half a year).

@@ -70,6 +70,12 @@ INSTANTIATE_TEST_SUITE_P(Published, CalendarNotesFacts,
                                          NoteCase{"FullMoon2024", 2024y / 1 / 26, kMoon, "満月"},
                                          NoteCase{"FirstQuarter2024", 2024y / 1 / 18, kMoon, "上弦"},
                                          NoteCase{"LastQuarter2024", 2024y / 2 / 3, kMoon, "下弦"},
+                                         // Phases minutes before JST midnight, where the rough terms alone
+                                         // would name the next day: 2017-03-12 23:54, 2019-08-23 23:56.
+                                         NoteCase{"FullMoon2017BeforeMidnight", 2017y / 3 / 12, kMoon, "満月"},
+                                         NoteCase{"NoFullMoonAfterMidnight2017", 2017y / 3 / 13, kMoon, ""},
+                                         NoteCase{"LastQuarter2019BeforeMidnight", 2019y / 8 / 23, kMoon, "下弦"},
+                                         NoteCase{"NoLastQuarterAfterMidnight2019", 2019y / 8 / 24, kMoon, ""},
                                          // 甲子 in winter, and 子 is lucky in 子月.
                                          NoteCase{"Tenshanichi2024New", 2024y / 1 / 1, kSenjitsu, "天赦日・一粒万倍日"},
                                          NoteCase{"Tenshanichi2024Spring", 2024y / 3 / 15, kSenjitsu,
