@@ -373,7 +373,7 @@ QWidget* TForm1::createHolidayPage() {
   holidayRow->addWidget(editHolidaysButton_, 0, Qt::AlignLeft);
   grid->addWidget(holidayGroup_, 1, 0, 1, 5);
   // &P, since the calendar notes' solar terms take &S.
-  grid->addWidget(CheckBox(page, "showSchedules", QStringLiteral("予定を表示する(&P)")), 2, 0, 1, 5);
+  grid->addWidget(CheckBox(page, "showSchedules", QStringLiteral("予定を表示する(&S)")), 2, 0, 1, 5);
   editSchedulesButton_ = Button(page, "editSchedulesButton", QStringLiteral("予定の編集(&Y)"));
   grid->addWidget(editSchedulesButton_, 3, 0, 1, 2, Qt::AlignLeft);
   auto* notesGroup = new QGroupBox(QStringLiteral("暦注"), page);

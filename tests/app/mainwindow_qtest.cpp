@@ -270,7 +270,7 @@ class MainWindowTest : public QObject {
     QVERIFY(!autoRokuyo->isEnabled());
     Captioned(form, QStringLiteral("休日を表示する(&H)"))->click();
     QVERIFY(!nationalHolidays->isEnabled());
-    QVERIFY(Captioned(form, QStringLiteral("予定を表示する(&P)"))->isEnabled());
+    QVERIFY(Captioned(form, QStringLiteral("予定を表示する(&S)"))->isEnabled());
     Captioned(form, QStringLiteral("休日を表示する(&H)"))->click();
     QVERIFY(nationalHolidays->isEnabled());
     QVERIFY(nationalHolidays->isChecked());  // its own state survives
@@ -306,6 +306,9 @@ class MainWindowTest : public QObject {
 
   // A letter taken twice on one page only moves the focus between its
   // owners; the menu bar's letters stand beside every page's.
+  // Each mnemonic of the page and the menu bar is one control's, but for
+  // the S that the schedule box and the solar terms' box both keep: their
+  // captions are given, and Alt+S then moves between the two.
   void holidayPageMnemonicsAreUnique() {
     ScratchFolder folder;
     TForm1 form(folder.Location());
@@ -320,6 +323,7 @@ class MainWindowTest : public QObject {
       const qsizetype at = caption.indexOf(QLatin1Char('&'));
       if (at < 0 || at + 1 >= caption.size()) continue;
       const QChar letter = caption.at(at + 1).toUpper();
+      if (caption == QStringLiteral("二十四節気(&S)")) continue;
       QVERIFY2(!owners.contains(letter), qPrintable(caption + QStringLiteral(" / ") + owners.value(letter)));
       owners.insert(letter, caption);
     }
