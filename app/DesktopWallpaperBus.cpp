@@ -105,30 +105,14 @@ std::string swayQuoted(const std::string& text) {
   return quoted;
 }
 
-bool writeAll(int fd, const char* data, size_t size) {
+// Moves all `size` bytes through `transfer` (::read or ::write), across
+// interruptions; false at an error or an early end of the socket.
+template <typename Transfer, typename Byte>
+bool TransferAll(Transfer transfer, int fd, Byte* data, size_t size) {
   while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool readAll(int fd, char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::read(fd, data, size);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      return false;
-    }
+    const ssize_t n = transfer(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
     data += n;
     size -= static_cast<size_t>(n);
   }
@@ -271,12 +255,12 @@ TWallpaperOutcome SetSwayWallpaper(const std::filesystem::path& picture) {
   const uint32_t header[2] = {static_cast<uint32_t>(command.size()), kRunCommand};
   frame.append(reinterpret_cast<const char*>(header), sizeof(header));
   frame += command;
-  if (!writeAll(socket.fd, frame.data(), frame.size())) {
+  if (!TransferAll(::write, socket.fd, frame.data(), frame.size())) {
     return outcome(TWallpaperOutcome::Result::Failed, tried, std::string("cannot send: ") + std::strerror(errno));
   }
 
   std::array<char, kMagic.size() + sizeof(header)> replyHeader{};
-  if (!readAll(socket.fd, replyHeader.data(), replyHeader.size())) {
+  if (!TransferAll(::read, socket.fd, replyHeader.data(), replyHeader.size())) {
     return outcome(TWallpaperOutcome::Result::Failed, tried, "sway closed the socket without an answer");
   }
   uint32_t replyFields[2] = {};
@@ -286,7 +270,7 @@ TWallpaperOutcome SetSwayWallpaper(const std::filesystem::path& picture) {
     return outcome(TWallpaperOutcome::Result::Failed, tried, "sway's answer is no i3 IPC reply to a command");
   }
   std::string payload(replyFields[0], '\0');
-  if (!readAll(socket.fd, payload.data(), payload.size())) {
+  if (!TransferAll(::read, socket.fd, payload.data(), payload.size())) {
     return outcome(TWallpaperOutcome::Result::Failed, tried, "sway's answer ends early");
   }
 
