@@ -20,6 +20,7 @@ constexpr const char* kKyureki = "Kyureki";
 constexpr const char* kMemo = "Memo";
 constexpr const char* kPreview = "Preview";
 constexpr const char* kJpegSave = "JpegSave";
+constexpr const char* kPreferences = "Preferences";
 
 constexpr const char* kDateError = "日付に変換できない値が渡されました";
 
@@ -86,6 +87,7 @@ const std::vector<TSettingRow>& Rows() {
       {kCalendar, "ShowZassetsu", Type::Bool, &S::ShowZassetsu, false, 0, 0, "showZassetsu"},
       {kCalendar, "ShowMoon", Type::Bool, &S::ShowMoon, false, 0, 0, "showMoon"},
       {kCalendar, "ShowSenjitsu", Type::Bool, &S::ShowSenjitsu, false, 0, 0, "showSenjitsu"},
+      {kPreferences, "Language", Type::Text, &S::Language},
   };
   return rows;
 }
@@ -112,6 +114,7 @@ void SetDefault(const TSettingRow& row, year_month_day today, TSettings& s) {
     case Type::List: FieldOf<std::vector<std::string>>(s, row).clear(); break;
     case Type::MonthDate: SetMonth(s, today); break;
     case Type::DayTable: FieldOf<TKyureki>(s, row).fill(0); break;
+    case Type::Text: FieldOf<std::string>(s, row).clear(); break;
   }
 }
 
@@ -135,6 +138,7 @@ void ReadRow(const TIniGT& ini, const TSettingRow& row, year_month_day today, TS
       SetMonth(s, stored.value_or(today));
       break;
     }
+    case Type::Text: FieldOf<std::string>(s, row) = ini.ReadString(row.Section, row.Key, ""); break;
     case Type::DayTable: {
       TKyureki& table = FieldOf<TKyureki>(s, row);
       for (std::size_t day = 1; day <= table.size(); ++day) {
@@ -165,6 +169,13 @@ void WriteRow(TIniGT& ini, const TSettingRow& row, const TSettings& s) {
       const TKyureki& table = FieldOf<TKyureki>(s, row);
       for (std::size_t day = 1; day <= table.size(); ++day)
         ini.WriteInteger(row.Section, std::to_string(day), table[day - 1]);
+      break;
+    }
+    case Type::Text: {
+      // Empty stays absent; a value stored before is emptied, not left behind.
+      const std::string& text = FieldOf<std::string>(s, row);
+      if (!text.empty() || !ini.ReadString(row.Section, row.Key, "").empty())
+        ini.WriteString(row.Section, row.Key, text);
       break;
     }
   }

@@ -126,6 +126,9 @@ struct TSettings {
   // [JpegSave]: the JPEG dialog's quality setting (0..10, the writer gets
   // ten times it), as chosen last; no control of the main window holds it.
   int JpegQuality = 0;
+  // [Preferences]: the interface's language, "ja" or "en"; empty follows
+  // the locale.  Read at start, so a change shows at the next one.
+  std::string Language;
 
   // The settings of a first start on `today`.
   static TSettings Defaults(std::chrono::year_month_day today);
@@ -150,10 +153,12 @@ enum class TSettingType {
   List,       // Count and numbered items under the key's name
   MonthDate,  // Year and Month as the day number of the month's first day
   DayTable,   // one key per day 1..31, each 0..5 (the section is the table)
+  Text,       // a string; empty is absent (no key is written for it)
 };
 
-using TSettingField = std::variant<bool TSettings::*, std::int32_t TSettings::*, TFont TSettings::*,
-                                   std::vector<std::string> TSettings::*, TKyureki TSettings::*>;
+using TSettingField =
+    std::variant<bool TSettings::*, std::int32_t TSettings::*, TFont TSettings::*,
+                 std::vector<std::string> TSettings::*, TKyureki TSettings::*, std::string TSettings::*>;
 
 // One setting.  Loading, saving, the defaults and the main window's controls
 // are all driven by the table of these rows, in the order the file is written.

@@ -32,6 +32,20 @@ void MakeFolderOf(const fs::path& file) {
 
 TSettingsStore::TSettingsStore(TSettingsLocation location) : location_(std::move(location)) {}
 
+TLanguage TSettingsStore::ReadLanguage() const {
+  std::string stored;
+  try {
+    std::error_code missing;
+    if (fs::exists(location_.IniFile, missing)) {
+      RequireReadableFile(location_.IniFile);
+      stored = LoadSettings(IniFile(location_.IniFile)).Language;
+    }
+  } catch (const std::exception&) {
+    // Unreadable: the locale decides; ReadSettings reports the file.
+  }
+  return ChooseLanguage(stored);
+}
+
 TSettings TSettingsStore::ReadSettings(std::chrono::year_month_day today) {
   // The INI store reads an unreadable file as an empty one; that is told
   // apart here, before it could be replaced by the defaults.

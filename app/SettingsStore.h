@@ -12,6 +12,7 @@
 #include "app/Settings.h"
 #include "app/SettingsLocation.h"
 #include "engine/DayList.h"
+#include "engine/Messages.h"
 
 namespace koyomaru {
 
@@ -30,6 +31,9 @@ class TSettingsStore {
   // The recent files as stored, most recent first; none when the file is
   // missing or unreadable.
   std::vector<std::string> ReadRecentFiles() const;
+  // The interface's language: the stored choice, else the locale's (also
+  // when the file is missing or unreadable).
+  TLanguage ReadLanguage() const;
   // Writes the settings and the recent files in one replacement of the
   // file.  A month that forms no date raises ESettingsError and a refused
   // write EIniError or std::filesystem::filesystem_error; the file then

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +16,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/BuildInfo.h"
+#include "app/SettingsStore.h"
 #include "app/windows/MainWindow.h"
 #include "app/windows/PreviewWindow.h"
 
@@ -61,11 +64,33 @@ void CloseOnTerminate(TForm1& form, QObject* owner) {
   ::sigaction(SIGTERM, &action, nullptr);
 }
 
-void LoadQtTranslation(QApplication& app) {
+// Where koyomaru-qt finds its compiled translations: installed, or beside
+// it in the build tree.
+QStringList TranslationFolders() {
+  const QString here = QCoreApplication::applicationDirPath();
+  return {QDir(here).filePath(QString::fromUtf8(kTranslationsFromQtProgram)),
+          QDir(here).filePath(QStringLiteral("translations"))};
+}
+
+// Japanese is the texts' own language and needs only Qt's dialogs in it;
+// English needs the program's texts and none of Qt's.
+void LoadTranslations(QApplication& app, TLanguage language) {
+  SetInterfaceLanguage(language);
   auto* translator = new QTranslator(&app);
-  if (translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
-                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    app.installTranslator(translator);
+  if (language == TLanguage::Japanese) {
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    if (translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+      app.installTranslator(translator);
+    return;
+  }
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  for (const QString& folder : TranslationFolders()) {
+    if (translator->load(QStringLiteral("koyomaru_en"), folder)) {
+      app.installTranslator(translator);
+      return;
+    }
+  }
 }
 
 }  // namespace
@@ -73,10 +98,10 @@ void LoadQtTranslation(QApplication& app) {
 int RunDesktop(QApplication& app, const std::vector<std::string>& args) {
   QApplication::setApplicationName(QStringLiteral("Koyomaru"));
   QApplication::setApplicationDisplayName(QStringLiteral("Koyomaru"));
-  QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
-  LoadQtTranslation(app);
+  const TSettingsLocation location = DefaultSettingsLocation();
+  LoadTranslations(app, TSettingsStore(location).ReadLanguage());
 
-  TForm1 form(DefaultSettingsLocation());
+  TForm1 form(location);
   CloseOnTerminate(form, &app);
   QObject::connect(&form, &TForm1::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
   form.show();
