@@ -187,6 +187,7 @@ TSettings EverythingChanged() {
   s.MemoBackdropColor = clWindowText;
   s.MemoBackdropAlpha = 0;
   s.JpegQuality = 0;
+  s.Language = "en";
   // Mixed, so that two notes' keys swapped would show.
   s.ShowSekki = true;
   s.ShowZassetsu = false;
@@ -202,6 +203,26 @@ TEST_F(SettingsTest, SaveAndLoadChangeNothing) {
   EXPECT_EQ(Load(), s);
   SaveSettings(ini_, Load());
   EXPECT_EQ(Raw(), first);
+}
+
+// The language follows the locale until one is chosen: no key is written
+// for it, and going back to the locale empties a stored choice.
+TEST_F(SettingsTest, LanguageIsStoredOnlyOnceChosen) {
+  TSettings s = TSettings::Defaults(kToday);
+  SaveSettings(ini_, s);
+  EXPECT_EQ(Raw().find("Preferences"), std::string::npos);
+
+  s.Language = "en";
+  SaveSettings(ini_, s);
+  EXPECT_NE(Raw().find("[Preferences]\r\nLanguage=en\r\n"), std::string::npos) << Raw();
+  EXPECT_EQ(Load().Language, "en");
+  EXPECT_EQ(TSettingsStore(SettingsLocationOf(ini_.Path())).ReadLanguage(), TLanguage::English);
+
+  s.Language.clear();
+  SaveSettings(ini_, s);
+  EXPECT_EQ(Load().Language, "");
+  EXPECT_EQ(Raw().find("Language=en"), std::string::npos) << Raw();
+  EXPECT_EQ(TSettingsStore(SettingsLocationOf(ini_.Path())).ReadLanguage(), LocaleLanguage());
 }
 
 // Files of earlier versions lack the two keys of the computed calendar;

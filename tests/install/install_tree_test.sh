@@ -43,6 +43,12 @@ if readelf -d "$usr/bin/koyomaru" "$usr/libexec/koyomaru/koyomaru-qt" "$usr"/lib
   fail "installed binaries keep a search path into the build"
 fi
 
+# koyomaru-qt finds its English where it was installed: the folder it
+# names relative to itself holds the compiled translation.
+relative=$(strings "$usr/libexec/koyomaru/koyomaru-qt" | grep -x '[./]*/share/koyomaru/translations' || true)
+[ -n "$relative" ] || fail "koyomaru-qt names no translations folder"
+[ -f "$usr/libexec/koyomaru/$relative/koyomaru_en.qm" ] || fail "no koyomaru_en.qm in $relative from koyomaru-qt"
+
 version_line=$("$usr/bin/koyomaru" --version) || fail "--version failed"
 [ "$version_line" = "koyomaru $version" ] || fail "--version printed '$version_line'"
 formats=$("$usr/bin/koyomaru" --formats) || fail "--formats failed"
