@@ -25,7 +25,7 @@ for key in Name GenericName Comment Keywords; do
   grep -q "^$key=" "$desktop" || fail "desktop entry lacks $key"
   grep -q "^$key\[ja\]=" "$desktop" || fail "desktop entry lacks ${key}[ja]"
 done
-for tag in name summary p caption; do
+for tag in name summary developer_name p caption; do
   english=$(grep -c "<$tag>" "$metainfo" || true)
   japanese=$(grep -c "<$tag xml:lang=\"ja\">" "$metainfo" || true)
   ((english > 0 && english == japanese)) || fail "AppStream data: $english <$tag> in English, $japanese in Japanese"
