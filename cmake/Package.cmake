@@ -19,7 +19,7 @@ names from plain text lists. It reads BMP, JPEG, PNG, icon, MAG and Q0
 pictures, and GIF, TIFF and WebP through its picture plug-ins, and saves
 BMP, JPEG or PNG. A batch mode renders calendars from scripts.
 
-The user interface is in Japanese.")
+The user interface is in Japanese and English.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KOYOMARU_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -17,10 +17,23 @@ if ! diff -u <(sed "s/@APP_ID@/$app_id/" "$expected") <(cd "$root" && find . ! -
   fail "installed files differ from $expected"
 fi
 
-desktop-file-validate "$usr/share/applications/koyomaru.desktop" || fail "desktop entry"
-appstreamcli validate --no-net --pedantic "$usr/share/metainfo/$app_id.metainfo.xml" >/dev/null ||
-  fail "AppStream data: $(appstreamcli validate --no-net "$usr/share/metainfo/$app_id.metainfo.xml")"
-grep -q "<release version=\"$version\"" "$usr/share/metainfo/$app_id.metainfo.xml" || fail "AppStream release is not $version"
+desktop="$usr/share/applications/koyomaru.desktop"
+metainfo="$usr/share/metainfo/$app_id.metainfo.xml"
+desktop-file-validate "$desktop" || fail "desktop entry"
+# Every text a desktop shows has its Japanese twin.
+for key in Name GenericName Comment Keywords; do
+  grep -q "^$key=" "$desktop" || fail "desktop entry lacks $key"
+  grep -q "^$key\[ja\]=" "$desktop" || fail "desktop entry lacks ${key}[ja]"
+done
+for tag in name summary developer_name p caption; do
+  english=$(grep -c "<$tag>" "$metainfo" || true)
+  japanese=$(grep -c "<$tag xml:lang=\"ja\">" "$metainfo" || true)
+  ((english > 0 && english == japanese)) || fail "AppStream data: $english <$tag> in English, $japanese in Japanese"
+done
+grep -q '<keyword xml:lang="ja">' "$metainfo" || fail "AppStream data has no Japanese keywords"
+appstreamcli validate --no-net --pedantic "$metainfo" >/dev/null ||
+  fail "AppStream data: $(appstreamcli validate --no-net "$metainfo")"
+grep -q "<release version=\"$version\"" "$metainfo" || fail "AppStream release is not $version"
 zcat "$usr/share/doc/koyomaru/changelog.Debian.gz" | head -1 | grep -q "^koyomaru ($version-" || fail "changelog is not $version"
 
 # The MIME entry compiles, and MAG gets its type.
@@ -28,8 +41,26 @@ mime_log=$(update-mime-database "$usr/share/mime" 2>&1) || fail "update-mime-dat
 [ -f "$usr/share/mime/image/x-mag.xml" ] && [ -f "$usr/share/mime/image/x-q0.xml" ] || fail "MIME types not registered"
 grep -q 'MAKI02' "$usr/share/mime/magic" || fail "MAG signature missing from the MIME magic"
 
-warnings=$(LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l "$usr/share/man/man1/koyomaru.1.gz" 2>&1 >/dev/null)
-[ -z "$warnings" ] || fail "manual page: $warnings"
+# Both manual pages format without a single groff warning ("w" is every
+# kind; man finds the language in the path and loads groff's Japanese line
+# breaking for ja), name themselves for whatis, and the Japanese one has an
+# entry for every option and a heading for every section the English one has.
+english_page=$usr/share/man/man1/koyomaru.1.gz
+japanese_page=$usr/share/man/ja/man1/koyomaru.1.gz
+for page in "$english_page" "$japanese_page"; do
+  warnings=$(LC_ALL=C.UTF-8 man --warnings=w -E UTF-8 -l "$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "manual page ${page#"$usr"/}: $warnings"
+  LC_ALL=C.UTF-8 lexgrog "$page" | grep -q ': "koyomaru - ' || fail "manual page ${page#"$usr"/} has no whatis entry"
+done
+options() { zcat "$1" | sed -n '/^\.TP/{n;p}' | grep -o '\\-\\-[a-z][a-z-]*' | LC_ALL=C sort -u; }
+if ! diff <(options "$english_page") <(options "$japanese_page") >/dev/null; then
+  fail "options of the English and Japanese manual pages differ: $(diff <(options "$english_page") <(options "$japanese_page") | grep '^[<>]' | tr '\n' ' ')"
+fi
+headings() { zcat "$1" | grep -c "^\.S$2 "; }
+for level in H S; do
+  [ "$(headings "$english_page" $level)" = "$(headings "$japanese_page" $level)" ] ||
+    fail "the English and Japanese manual pages have different numbers of .S$level headings"
+done
 
 # Each PNG icon is as large as its folder says (width and height at bytes 16..23).
 for png in "$usr"/share/icons/hicolor/*x*/apps/koyomaru.png; do
