@@ -25,7 +25,7 @@ constexpr int kRowHeight = 14;
 constexpr int kDays = static_cast<int>(std::tuple_size_v<Kyureki>);
 // Row layout, in pixels from the list box's left edge: the day number ends
 // at 20, "日は" starts at 24, the name and "です" follow as if the name were
-// as wide as "日は" (or as wide as it is, when wider).
+// as wide as "日は".  (English has no end mark: its translation is blank.)
 constexpr int kDayEnd = 20;
 constexpr int kMarkLeft = 24;
 constexpr int kNameGap = 28;
@@ -57,10 +57,7 @@ void DrawDayRow(QPainter& painter, const QStyleOptionViewItem& option, int row, 
   painter.drawText(left + kDayEnd - metrics.horizontalAdvance(day), baseline, day);
   painter.drawText(left + kMarkLeft, baseline, DayMark());
   painter.drawText(left + markWidth + kNameGap, baseline, KyurekiName(value));
-  // A name wider than the mark (as with a short English mark) pushes the
-  // end mark along rather than under it.
-  const int nameWidth = std::max(markWidth, metrics.horizontalAdvance(KyurekiName(value)));
-  painter.drawText(left + markWidth + nameWidth + kEndGap, baseline, EndMark());
+  painter.drawText(left + 2 * markWidth + kEndGap, baseline, EndMark());
   painter.restore();
 }
 
