@@ -1,6 +1,7 @@
 #include "components/DragEdit.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainter>
@@ -18,7 +19,9 @@ const QString kRestingMark = QStringLiteral("◇");
 const QString kHeldMark = QStringLiteral("◆");
 constexpr TColor kHeldColor = 255;  // red
 
-QString NotInteger(const QString& text) { return QStringLiteral("'%1' は整数ではありません").arg(text); }
+QString NotInteger(const QString& text) {
+  return QCoreApplication::translate("koyomaru::TDragEdit", "'%1' は整数ではありません").arg(text);
+}
 
 int SaturatedInt(long long value) {
   return static_cast<int>(
@@ -46,7 +49,7 @@ TDragButton::TDragButton(TDragEdit* edit) : QFrame(edit), edit_(edit) {
   setLineWidth(1);
   setAutoFillBackground(true);
   setCursor(Qt::SizeHorCursor);
-  setAccessibleName(QStringLiteral("左右にドラッグして値を変える"));
+  setAccessibleName(tr("左右にドラッグして値を変える"));
   QPalette pal = palette();
   pal.setColor(QPalette::Window, ToQColor(clBtnFace));
   setPalette(pal);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -23,11 +24,18 @@ QString Thousands(std::uint64_t value) {
   return digits;
 }
 
+// A text of the component as the box shows it: translated when the
+// translation file knows it, else as it was set.
+QString Shown(const QString& text) {
+  return text.isEmpty() ? text : QCoreApplication::translate("koyomaru::TdlgAbout", text.toUtf8().constData());
+}
+
 }  // namespace
 
 QString MemoryLine(std::uint64_t totalBytes) {
   const auto kilobytes = static_cast<std::uint64_t>(std::llround(static_cast<double>(totalBytes) / 1024.0));
-  return QStringLiteral("Physical Memory Aviailable to Windows: ") + Thousands(kilobytes) + QStringLiteral(" KB");
+  return QCoreApplication::translate("koyomaru::TdlgAbout", "Physical Memory Aviailable to Windows: %1 KB")
+      .arg(Thousands(kilobytes));
 }
 
 std::uint64_t TotalPhysicalMemory() {
@@ -44,7 +52,7 @@ void TAboutDialog::Execute(QWidget* owner) const {
 
 TdlgAbout::TdlgAbout(const TAboutDialog& texts, QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("dlgAbout"));
-  setWindowTitle(texts.Caption);
+  setWindowTitle(Shown(texts.Caption));
   setFont(QFont(FontFamilyFor("MS UI Gothic"), font().pointSize()));
   QPalette white = palette();
   white.setColor(QPalette::Window, Qt::white);
@@ -53,7 +61,7 @@ TdlgAbout::TdlgAbout(const TAboutDialog& texts, QWidget* parent) : QDialog(paren
 
   auto* Image1 = new QLabel(this);
   Image1->setObjectName(QStringLiteral("Image1"));
-  Image1->setAccessibleName(QStringLiteral("アイコン"));
+  Image1->setAccessibleName(tr("アイコン"));
   const QIcon icon =
       QApplication::windowIcon().isNull() ? style()->standardIcon(QStyle::SP_ComputerIcon) : QApplication::windowIcon();
   Image1->setPixmap(icon.pixmap(32, 32));
@@ -62,12 +70,12 @@ TdlgAbout::TdlgAbout(const TAboutDialog& texts, QWidget* parent) : QDialog(paren
     l->setObjectName(QString::fromLatin1(name));
     return l;
   };
-  QLabel* lblTitle = label("lblTitle", texts.Title);
+  QLabel* lblTitle = label("lblTitle", Shown(texts.Title));
   QFont titleFont = lblTitle->font();
   titleFont.setBold(true);
   titleFont.setPixelSize(21);
   lblTitle->setFont(titleFont);
-  QLabel* lblVersion = label("lblVersion", texts.Version);
+  QLabel* lblVersion = label("lblVersion", Shown(texts.Version));
   QLabel* lblYear = label("lblYear", QStringLiteral("Copyright (C) ") + texts.Year);
   lblYear->setAlignment(Qt::AlignRight);
   lblMemory = label("lblMemory", QString());
@@ -78,7 +86,7 @@ TdlgAbout::TdlgAbout(const TAboutDialog& texts, QWidget* parent) : QDialog(paren
   grey.setColor(QPalette::WindowText, Qt::gray);
   lblMemory->setPalette(grey);
   lblMemory->setAlignment(Qt::AlignRight);
-  Button1 = new QPushButton(QStringLiteral("ok"), this);
+  Button1 = new QPushButton(tr("ok"), this);
   Button1->setObjectName(QStringLiteral("Button1"));
   QFont bold = Button1->font();
   bold.setBold(true);
@@ -92,7 +100,7 @@ TdlgAbout::TdlgAbout(const TAboutDialog& texts, QWidget* parent) : QDialog(paren
   grid->addWidget(Button1, 0, 2, Qt::AlignRight);
   grid->addWidget(lblYear, 2, 1, 1, 2);
   grid->addWidget(lblMemory, 3, 0, 1, 3);
-  if (!texts.Comment.isEmpty()) grid->addWidget(label("lblComment", texts.Comment), 4, 0, 1, 3);
+  if (!texts.Comment.isEmpty()) grid->addWidget(label("lblComment", Shown(texts.Comment)), 4, 0, 1, 3);
   grid->setColumnStretch(1, 1);
   setMinimumWidth(400);
   connect(Button1, &QPushButton::clicked, this, &QDialog::accept);

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QtGlobal>
 #include <cstdint>
 
 class QLabel;
@@ -11,8 +12,10 @@ class QPushButton;
 
 namespace koyomaru {
 
+// The texts as set; the box shows each in the interface's language when the
+// translation file has it, so that a caption set by hand passes unchanged.
 struct TAboutDialog {
-  QString Caption = QStringLiteral("Koyomaruのバージョン情報");
+  QString Caption = QStringLiteral(QT_TRANSLATE_NOOP("koyomaru::TdlgAbout", "Koyomaruのバージョン情報"));
   QString Title = QStringLiteral("Koyomaru");
   QString Version = QStringLiteral("Version 0.7");
   QString Year = QStringLiteral("1997-2026");
@@ -22,7 +25,8 @@ struct TAboutDialog {
   void Execute(QWidget* owner) const;
 };
 
-// "Physical Memory Aviailable to Windows: 523,712 KB" for 536,281,088 bytes.
+// "Physical Memory Aviailable to Windows: 523,712 KB" for 536,281,088 bytes
+// (under Japanese; English says it in its own words).
 QString MemoryLine(std::uint64_t totalBytes);
 // The machine's total physical memory in bytes.
 std::uint64_t TotalPhysicalMemory();

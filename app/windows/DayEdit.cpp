@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,8 +36,12 @@ constexpr int kTitleLeft = 92;
 
 QString SpokenRow(const QString& line) {
   const TDayRowParts parts = SplitDayRow(line);
-  return parts.Month + QStringLiteral("月") + parts.Day + QStringLiteral("日 ") + parts.Title;
+  return QCoreApplication::translate("koyomaru::TdlgDayEdit", "%1月%2日 %3").arg(parts.Month, parts.Day, parts.Title);
 }
+
+// The marks after a row's month and day numbers.
+QString MonthMark() { return QCoreApplication::translate("koyomaru::TdlgDayEdit", "月", "row mark"); }
+QString DayMark() { return QCoreApplication::translate("koyomaru::TdlgDayEdit", "日", "row mark"); }
 
 void DrawRow(QPainter& painter, const QStyleOptionViewItem& option, const QString& line) {
   const bool selected = option.state & QStyle::State_Selected;
@@ -52,9 +57,9 @@ void DrawRow(QPainter& painter, const QStyleOptionViewItem& option, const QStrin
   const int left = rect.left();
   const TDayRowParts parts = SplitDayRow(line);
   painter.drawText(left + kMonthEnd - metrics.horizontalAdvance(parts.Month), baseline, parts.Month);
-  painter.drawText(left + kMonthMark, baseline, QStringLiteral("月"));
+  painter.drawText(left + kMonthMark, baseline, MonthMark());
   painter.drawText(left + kDayEnd - metrics.horizontalAdvance(parts.Day), baseline, parts.Day);
-  painter.drawText(left + kDayMark, baseline, QStringLiteral("日"));
+  painter.drawText(left + kDayMark, baseline, DayMark());
   painter.drawText(left + kTitleLeft, baseline, parts.Title);
   painter.restore();
 }
@@ -107,7 +112,7 @@ TdlgDayEdit::TdlgDayEdit(TDayListKind kind, const DayList& list, QWidget* parent
 
 void TdlgDayEdit::createControls(TDayListKind kind) {
   const bool holiday = kind == TDayListKind::Holiday;
-  setWindowTitle(holiday ? QStringLiteral("休日の編集") : QStringLiteral("予定の編集"));
+  setWindowTitle(holiday ? tr("休日の編集") : tr("予定の編集"));
   setFixedSize(kClientWidth, kClientHeight);
 
   monthList_ = new QComboBox(this);
@@ -120,29 +125,29 @@ void TdlgDayEdit::createControls(TDayListKind kind) {
   dayList_->setCurrentIndex(-1);
   titleField_ = new QLineEdit(this);
   titleField_->setObjectName(QStringLiteral("titleField"));
-  titleField_->setAccessibleName(QStringLiteral("題名"));
+  titleField_->setAccessibleName(tr("題名"));
 
-  addButton_ = new QPushButton(QStringLiteral("追加(&A)"), this);
+  addButton_ = new QPushButton(tr("追加(&A)"), this);
   addButton_->setObjectName(QStringLiteral("addButton"));
   lines_ = new QListWidget(this);
   lines_->setObjectName(QStringLiteral("lines"));
-  lines_->setAccessibleName(holiday ? QStringLiteral("休日") : QStringLiteral("予定"));
+  lines_->setAccessibleName(holiday ? tr("休日") : tr("予定"));
   lines_->setSelectionMode(QAbstractItemView::SingleSelection);
   lines_->setUniformItemSizes(true);
   lines_->setItemDelegate(new TDayRowDelegate(lines_));
-  deleteButton_ = new QPushButton(QStringLiteral("削除(&D)"), this);
+  deleteButton_ = new QPushButton(tr("削除(&D)"), this);
   deleteButton_->setObjectName(QStringLiteral("deleteButton"));
-  okButton_ = new QPushButton(QStringLiteral("OK"), this);
+  okButton_ = new QPushButton(tr("OK"), this);
   okButton_->setObjectName(QStringLiteral("okButton"));
   okButton_->setDefault(true);
-  cancelButton_ = new QPushButton(QStringLiteral("キャンセル"), this);
+  cancelButton_ = new QPushButton(tr("キャンセル"), this);
   cancelButton_->setObjectName(QStringLiteral("cancelButton"));
 }
 
 void TdlgDayEdit::createLayout() {
-  auto* monthLabel = new QLabel(QStringLiteral("月"), this);
+  auto* monthLabel = new QLabel(tr("月"), this);
   monthLabel->setBuddy(monthList_);
-  auto* dayLabel = new QLabel(QStringLiteral("日"), this);
+  auto* dayLabel = new QLabel(tr("日"), this);
   dayLabel->setBuddy(dayList_);
 
   auto* dateRow = new QHBoxLayout;
@@ -151,7 +156,7 @@ void TdlgDayEdit::createLayout() {
   dateRow->addWidget(dayList_);
   dateRow->addWidget(dayLabel);
   dateRow->addStretch();
-  auto* group = new QGroupBox(QStringLiteral("予定の内容"), this);
+  auto* group = new QGroupBox(tr("予定の内容"), this);
   auto* groupLayout = new QVBoxLayout(group);
   groupLayout->addLayout(dateRow);
   groupLayout->addWidget(titleField_);
@@ -187,9 +192,9 @@ DayList TdlgDayEdit::Lines() const {
 
 void TdlgDayEdit::addEntry() {
   if (monthList_->currentIndex() < 0 || dayList_->currentIndex() < 0) {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), QStringLiteral("日付を入力して下さい"),
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), tr("日付を入力して下さい"),
                     QMessageBox::Ok, this);
-    if (QAbstractButton* ok = box.button(QMessageBox::Ok)) ok->setText(QStringLiteral("OK"));
+    if (QAbstractButton* ok = box.button(QMessageBox::Ok)) ok->setText(tr("OK"));
     box.exec();
     return;
   }

@@ -72,7 +72,7 @@ QFont Restyled(QFont font, bool bold, bool italic) {
 
 TFontDialog::TFontDialog(const TFont& font, QWidget* parent) : QDialog(parent), original_(font) {
   setObjectName(QStringLiteral("FontDialog1"));
-  setWindowTitle(QStringLiteral("フォント"));
+  setWindowTitle(tr("フォント"));
   chooser_ = new TEmbeddedFontChooser(*this);
   QFont initial = MakeQFont(font);
   initial.setPointSize(std::max(1, font.Size));  // the chooser lists point sizes
@@ -82,20 +82,20 @@ TFontDialog::TFontDialog(const TFont& font, QWidget* parent) : QDialog(parent), 
 
   // Faces without bold or italic faces of their own (the IPA fonts) list
   // only "Regular"; the text engine slants and thickens them itself.
-  bold_ = new QCheckBox(QStringLiteral("太字(&B)"), this);
+  bold_ = new QCheckBox(tr("太字(&B)"), this);
   bold_->setObjectName(QStringLiteral("chkBold"));
   bold_->setChecked(font.Style & fsBold);
-  italic_ = new QCheckBox(QStringLiteral("斜体(&I)"), this);
+  italic_ = new QCheckBox(tr("斜体(&I)"), this);
   italic_->setObjectName(QStringLiteral("chkItalic"));
   italic_->setChecked(font.Style & fsItalic);
 
-  color_ = new TColorPanel(QStringLiteral("pnlFontColor"), QStringLiteral("色"), this);
+  color_ = new TColorPanel(QStringLiteral("pnlFontColor"), tr("色"), this);
   color_->SetColor(font.Color);
-  auto* colorLabel = new QLabel(QStringLiteral("色(&C):"), this);
+  auto* colorLabel = new QLabel(tr("色(&C):"), this);
   colorLabel->setBuddy(color_);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-  buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
+  buttons->button(QDialogButtonBox::Ok)->setText(tr("OK"));
+  buttons->button(QDialogButtonBox::Cancel)->setText(tr("キャンセル"));
   // Said outright: the chooser's hidden OK is a default button too, and the
   // box makes its own default only when the dialog has none.
   buttons->button(QDialogButtonBox::Ok)->setDefault(true);
@@ -121,8 +121,8 @@ TFontDialog::TFontDialog(const TFont& font, QWidget* parent) : QDialog(parent), 
 }
 
 void TFontDialog::ColorClick() {
-  const QColor chosen = QColorDialog::getColor(ToQColor(color_->Color()), this, QStringLiteral("色の設定"),
-                                               QColorDialog::DontUseNativeDialog);
+  const QColor chosen =
+      QColorDialog::getColor(ToQColor(color_->Color()), this, tr("色の設定"), QColorDialog::DontUseNativeDialog);
   if (chosen.isValid()) color_->SetColor(FromQColor(chosen));
 }
 

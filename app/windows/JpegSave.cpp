@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -18,37 +19,37 @@ namespace koyomaru {
 namespace {
 
 struct QualityLevel {
-  const char* caption;
-  int quality;    // what choosing the level sets
-  int low, high;  // the qualities that select it
+  const char* caption;  // translated where shown
+  int quality;          // what choosing the level sets
+  int low, high;        // the qualities that select it
 };
 
 const std::array<QualityLevel, 4> kLevels = {{
-    {"低画質(高圧縮率)", 10, 1, 19},
-    {"標準", 30, 20, 39},
-    {"高画質", 60, 40, 69},
-    {"最高画質(低圧縮率)", 100, 70, 100},
+    {QT_TRANSLATE_NOOP("koyomaru::TdlgJpeg", "低画質(高圧縮率)"), 10, 1, 19},
+    {QT_TRANSLATE_NOOP("koyomaru::TdlgJpeg", "標準"), 30, 20, 39},
+    {QT_TRANSLATE_NOOP("koyomaru::TdlgJpeg", "高画質"), 60, 40, 69},
+    {QT_TRANSLATE_NOOP("koyomaru::TdlgJpeg", "最高画質(低圧縮率)"), 100, 70, 100},
 }};
 
 }  // namespace
 
 TdlgJpeg::TdlgJpeg(QWidget* parent, int startSetting) : QDialog(parent), startQuality_(startSetting * 10) {
   setObjectName(QStringLiteral("jpegOptions"));
-  setWindowTitle(QStringLiteral("JPEG形式で保存"));
-  auto* group = new QGroupBox(QStringLiteral("画像ｵﾌﾟｼｮﾝ"), this);
+  setWindowTitle(tr("JPEG形式で保存"));
+  auto* group = new QGroupBox(tr("画像ｵﾌﾟｼｮﾝ"), this);
   qualityField_ = new TDragEdit(group);
   qualityField_->setObjectName(QStringLiteral("qualityField"));
   qualityField_->SetButtonWidth(15);
   qualityField_->SetIncStep(3);
   qualityField_->setMaximumWidth(64);
-  auto* qualityLabel = new QLabel(QStringLiteral("画質(&Q):"), group);
+  auto* qualityLabel = new QLabel(tr("画質(&Q):"), group);
   qualityLabel->setBuddy(qualityField_);
   qualityLevels_ = new QComboBox(group);
   qualityLevels_->setObjectName(QStringLiteral("qualityLevels"));
-  qualityLevels_->setAccessibleName(QStringLiteral("画質の段階"));
-  for (const QualityLevel& level : kLevels) qualityLevels_->addItem(QString::fromUtf8(level.caption));
+  qualityLevels_->setAccessibleName(tr("画質の段階"));
+  for (const QualityLevel& level : kLevels) qualityLevels_->addItem(tr(level.caption));
   qualityLevels_->setCurrentIndex(-1);
-  progressive_ = new QCheckBox(QStringLiteral("ﾌﾟﾛｸﾞﾚｯｼﾌﾞ(&P)"), group);
+  progressive_ = new QCheckBox(tr("ﾌﾟﾛｸﾞﾚｯｼﾌﾞ(&P)"), group);
   progressive_->setObjectName(QStringLiteral("progressive"));
   auto* grid = new QGridLayout(group);
   grid->addWidget(qualityLabel, 0, 0);
@@ -57,8 +58,8 @@ TdlgJpeg::TdlgJpeg(QWidget* parent, int startSetting) : QDialog(parent), startQu
   grid->addWidget(progressive_, 1, 0, 1, 3);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Vertical, this);
-  buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-  buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
+  buttons->button(QDialogButtonBox::Ok)->setText(tr("OK"));
+  buttons->button(QDialogButtonBox::Cancel)->setText(tr("キャンセル"));
   auto* layout = new QHBoxLayout(this);
   layout->addWidget(group, 1);
   layout->addWidget(buttons);

@@ -1,6 +1,7 @@
 #include "app/windows/Kyureki.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -24,7 +25,7 @@ constexpr int kRowHeight = 14;
 constexpr int kDays = static_cast<int>(std::tuple_size_v<Kyureki>);
 // Row layout, in pixels from the list box's left edge: the day number ends
 // at 20, "日は" starts at 24, the name and "です" follow as if the name were
-// as wide as "日は".
+// as wide as "日は".  (English has no end mark: its translation is blank.)
 constexpr int kDayEnd = 20;
 constexpr int kMarkLeft = 24;
 constexpr int kNameGap = 28;
@@ -33,10 +34,12 @@ constexpr int kEndGap = 32;
 // Name table 0 in value order; the cycle runs down this list.
 constexpr std::array<const char16_t*, kRokuyoCycle> kNames = {u"大安", u"赤口", u"先勝", u"友引", u"先負", u"仏滅"};
 
-QString DayMark() { return QStringLiteral("日は"); }
+QString DayMark() { return QCoreApplication::translate("koyomaru::TdlgKyureki", "日は"); }
+QString EndMark() { return QCoreApplication::translate("koyomaru::TdlgKyureki", "です"); }
 
 QString SpokenRow(int row, int value) {
-  return QString::number(row + 1) + DayMark() + QLatin1Char(' ') + KyurekiName(value) + QStringLiteral(" です");
+  return QCoreApplication::translate("koyomaru::TdlgKyureki", "%1日は %2 です")
+      .arg(QString::number(row + 1), KyurekiName(value));
 }
 
 void DrawDayRow(QPainter& painter, const QStyleOptionViewItem& option, int row, int value) {
@@ -54,7 +57,7 @@ void DrawDayRow(QPainter& painter, const QStyleOptionViewItem& option, int row, 
   painter.drawText(left + kDayEnd - metrics.horizontalAdvance(day), baseline, day);
   painter.drawText(left + kMarkLeft, baseline, DayMark());
   painter.drawText(left + markWidth + kNameGap, baseline, KyurekiName(value));
-  painter.drawText(left + 2 * markWidth + kEndGap, baseline, QStringLiteral("です"));
+  painter.drawText(left + 2 * markWidth + kEndGap, baseline, EndMark());
   painter.restore();
 }
 
@@ -91,37 +94,37 @@ TdlgKyureki::TdlgKyureki(const Kyureki& table, std::optional<std::chrono::year_m
 }
 
 void TdlgKyureki::createControls() {
-  setWindowTitle(QStringLiteral("旧暦の設定"));
+  setWindowTitle(tr("旧暦の設定"));
   setFixedSize(kClientWidth, kClientHeight);
 
   dayField_ = new TDragEdit(this);
   dayField_->setObjectName(QStringLiteral("dayField"));
-  dayField_->setAccessibleName(QStringLiteral("日付"));
+  dayField_->setAccessibleName(tr("日付"));
   dayField_->SetButtonWidth(15);
   dayField_->SetPosition(1);
   dayField_->setFixedWidth(56);
 
   rokuyoList_ = new QComboBox(this);
   rokuyoList_->setObjectName(QStringLiteral("rokuyoList"));
-  rokuyoList_->setAccessibleName(QStringLiteral("六曜"));
+  rokuyoList_->setAccessibleName(tr("六曜"));
   for (int value = 0; value < kRokuyoCycle; ++value) rokuyoList_->addItem(KyurekiName(value));
   rokuyoList_->setCurrentIndex(0);
 
   days_ = new QListWidget(this);
   days_->setObjectName(QStringLiteral("days"));
-  days_->setAccessibleName(QStringLiteral("日ごとの六曜"));
+  days_->setAccessibleName(tr("日ごとの六曜"));
   days_->setSelectionMode(QAbstractItemView::SingleSelection);
   days_->setUniformItemSizes(true);
   days_->setItemDelegate(new TKyurekiRowDelegate(days_));
 
-  okButton_ = new QPushButton(QStringLiteral("OK"), this);
+  okButton_ = new QPushButton(tr("OK"), this);
   okButton_->setObjectName(QStringLiteral("okButton"));
   okButton_->setDefault(true);
-  cancelButton_ = new QPushButton(QStringLiteral("キャンセル"), this);
+  cancelButton_ = new QPushButton(tr("キャンセル"), this);
   cancelButton_->setObjectName(QStringLiteral("cancelButton"));
-  fromCalendarButton_ = new QPushButton(QStringLiteral("暦から設定(&C)"), this);
+  fromCalendarButton_ = new QPushButton(tr("暦から設定(&C)"), this);
   fromCalendarButton_->setObjectName(QStringLiteral("fromCalendarButton"));
-  fromCalendarButton_->setAccessibleName(QStringLiteral("暦から設定"));
+  fromCalendarButton_->setAccessibleName(tr("暦から設定"));
   fromCalendarButton_->setEnabled(calendarTable_.has_value());
 }
 

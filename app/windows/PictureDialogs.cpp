@@ -1,8 +1,12 @@
 #include "app/windows/PictureDialogs.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <array>
+
+#include "engine/Messages.h"
 
 namespace koyomaru {
 
@@ -11,13 +15,33 @@ QStringList OpenPictureFilters(const std::vector<TPictureFormat>& formats) {
   for (const TPictureFormat& f : formats) {
     const QString pattern = QStringLiteral("*.") + QString::fromStdString(f.Extension);
     all << pattern;
-    entries << QStringLiteral("%1 (%2)").arg(QString::fromStdString(f.Description), pattern);
+    const QString description = QString::fromStdString(Translate("PictureFormats", f.Description.c_str()));
+    entries << QStringLiteral("%1 (%2)").arg(description, pattern);
   }
-  entries.prepend(QStringLiteral("すべての画像 (%1)").arg(all.join(QLatin1Char(' '))));
+  entries.prepend(
+      QCoreApplication::translate("koyomaru::OpenPictureFilters", "すべての画像 (%1)").arg(all.join(QLatin1Char(' '))));
   return entries;
 }
 
 namespace {
+
+// The save types, in the order of their numbers: the name the type list
+// shows (translated there) and the patterns the listing uses.
+struct TSaveType {
+  const char* name;
+  const char* patterns;
+};
+constexpr std::array<TSaveType, 3> kSaveTypes = {{
+    {QT_TRANSLATE_NOOP("koyomaru::TSavePictureDialog", "ﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)"), "*.bmp"},
+    {QT_TRANSLATE_NOOP("koyomaru::TSavePictureDialog", "JPEG Image File (*.jpg; *.jpeg)"), "*.jpg; *.jpeg"},
+    {QT_TRANSLATE_NOOP("koyomaru::TSavePictureDialog", "PNG Image File (*.png)"), "*.png"},
+}};
+
+QString JoinedFilter() {
+  QStringList parts;
+  for (const TSaveType& type : kSaveTypes) parts << QString::fromUtf8(type.name) << QString::fromUtf8(type.patterns);
+  return parts.join(QLatin1Char('|'));
+}
 
 // Start of the extension (its dot) in the file part, or -1.
 qsizetype ExtensionStart(const QString& name) {
@@ -41,19 +65,17 @@ QString LowerExtensionOf(const QString& name) {
   return ext;
 }
 
-const QString TSavePictureDialog::kFilter =
-    QStringLiteral("ﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)|*.bmp|JPEG Image File (*.jpg; *.jpeg)|*.jpg; *.jpeg|PNG Image File (*.png)|*.png");
+const QString TSavePictureDialog::kFilter = JoinedFilter();
 
 TSavePictureDialog::TSavePictureDialog(QWidget* parent, const QString& proposedName, int proposedType)
     : QFileDialog(parent) {
   setObjectName(QStringLiteral("SavePictureDialog1"));
-  setWindowTitle(QStringLiteral("名前を付けて保存"));
+  setWindowTitle(tr("名前を付けて保存"));
   setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
   setAcceptMode(QFileDialog::AcceptSave);
   setFileMode(QFileDialog::AnyFile);
-  const QStringList parts = kFilter.split(QLatin1Char('|'));
   QStringList filters;
-  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) filters << parts[i];
+  for (const TSaveType& type : kSaveTypes) filters << tr(type.name);
   setNameFilters(filters);
   if (proposedType < kBmp || proposedType > kPng) proposedType = kBmp;
   selectNameFilter(filters.value(proposedType - 1));

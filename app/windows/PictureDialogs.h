@@ -9,7 +9,8 @@
 
 namespace koyomaru {
 
-// "All pictures" first, then one entry per registered format.
+// "All pictures" first, then one entry per registered format, the names
+// in the interface's language.
 QStringList OpenPictureFilters(const std::vector<TPictureFormat>& formats);
 
 // The name with its extension replaced (or added when it has none).
@@ -22,7 +23,8 @@ class TSavePictureDialog : public QFileDialog {
 
  public:
   // Entry 1 BMP, entry 2 JPEG, entry 3 PNG, description and patterns
-  // separated by "|".
+  // separated by "|".  The descriptions are the untranslated ones; the
+  // type list shows them in the interface's language.
   static const QString kFilter;
   enum { kBmp = 1, kJpeg = 2, kPng = 3 };
 

@@ -1,6 +1,7 @@
 #include "app/windows/WindowHelpers.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QPushButton>
 #include <QScreen>
@@ -41,9 +42,13 @@ QMessageBox::StandardButton AlertBox(QWidget* owner, const QString& text, TAlert
   QApplication::beep();
   const bool warning = kind == TAlertKind::Warning;
   QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Information,
-                  warning ? QStringLiteral("警告") : QStringLiteral("情報"), text, buttons, owner);
-  if (QAbstractButton* ok = box.button(QMessageBox::Ok)) ok->setText(QStringLiteral("OK"));
-  if (QAbstractButton* cancel = box.button(QMessageBox::Cancel)) cancel->setText(QStringLiteral("キャンセル"));
+                  warning ? QCoreApplication::translate("koyomaru::AlertBox", "警告")
+                          : QCoreApplication::translate("koyomaru::AlertBox", "情報"),
+                  text, buttons, owner);
+  if (QAbstractButton* ok = box.button(QMessageBox::Ok))
+    ok->setText(QCoreApplication::translate("koyomaru::AlertBox", "OK"));
+  if (QAbstractButton* cancel = box.button(QMessageBox::Cancel))
+    cancel->setText(QCoreApplication::translate("koyomaru::AlertBox", "キャンセル"));
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

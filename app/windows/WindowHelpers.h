@@ -18,7 +18,8 @@ enum class TAlertKind { Warning, Information };
 int ShowCentered(QDialog& dialog, const QWidget* owner, bool modal = true);
 
 // Beeps, then asks with the kind's caption ("警告" or "情報") and icon;
-// returns the button pressed.  The buttons read "OK" and "キャンセル".
+// returns the button pressed.  The buttons read "OK" and "キャンセル"; all
+// four in the interface's language.
 QMessageBox::StandardButton AlertBox(QWidget* owner, const QString& text, TAlertKind kind,
                                      QMessageBox::StandardButtons buttons = QMessageBox::Ok);
 
