@@ -36,6 +36,7 @@
 #include "app/windows/PreviewWindow.h"
 #include "components/DragEdit.h"
 #include "components/IniGT.h"
+#include "engine/Messages.h"
 #include "tests/support/WindowTestSupport.h"
 
 namespace koyomaru::testing {
@@ -236,6 +237,10 @@ inline QStringList WalkInterface(const ScratchFolder& folder) {
     action("saveAsAction")->trigger();
   });
   walkModal("unsavedDrawingQuestion", [&] { form.close(); });
+  // Told in the other language, the one chosen.
+  const bool japanese = InterfaceLanguage() == TLanguage::Japanese;
+  walkModal("languageChangeNote",
+            [&] { action(japanese ? "languageEnglishAction" : "languageJapaneseAction")->trigger(); });
 
   QStringList lines = texts.Lines();
   const QString place = QString::fromStdString(folder.Path().string());
