@@ -89,6 +89,18 @@ class TEnglishInterface {
   bool loaded_ = false;
 };
 
+void WriteSettings(const ScratchFolder& folder, const TSettings& settings) {
+  TIniGT ini;
+  ini.SetFileName(folder.Location().IniFile.string());
+  SaveSettings(ini, settings);
+}
+
+TSettings ReadSettings(const ScratchFolder& folder) {
+  TIniGT ini;
+  ini.SetFileName(folder.Location().IniFile.string());
+  return LoadSettings(ini);
+}
+
 // A calendar with as much Japanese on it as it can carry: era, month and
 // weekday names, rokuyo, holidays and the calendar notes.
 TBitmap DrawnCalendar(const ScratchFolder& folder) {
@@ -102,9 +114,7 @@ TBitmap DrawnCalendar(const ScratchFolder& folder) {
   s.ShowSekki = s.ShowZassetsu = s.ShowMoon = s.ShowSenjitsu = true;
   s.Left = 4;
   s.Top = 4;
-  TIniGT ini;
-  ini.SetFileName(folder.Location().IniFile.string());
-  SaveSettings(ini, s);
+  WriteSettings(folder, s);
   TForm1 form(folder.Location());
   form.LoadPicture(WriteGradientBmp(folder, "drawn.bmp", 480, 360));
   Control<QAction>(form, "drawAction")->trigger();
@@ -158,6 +168,105 @@ class InterfaceLanguageTest : public QObject {
     const TBitmap inEnglish = DrawnCalendar(englishFolder);
     QVERIFY(!(inJapanese == GradientBitmap(480, 360)));
     QVERIFY(inJapanese == inEnglish);
+  }
+
+  // Kept with the other settings at closing; the system's choice empties
+  // a stored one.
+  void languageChoiceIsStoredAtClosing_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("English, none stored") << ""
+                                          << "languageEnglishAction"
+                                          << "en";
+    QTest::newRow("Japanese over English") << "en"
+                                           << "languageJapaneseAction"
+                                           << "ja";
+    QTest::newRow("the system's over English") << "en"
+                                               << "languageSystemAction"
+                                               << "";
+    QTest::newRow("the system's over an unknown one") << "fr"
+                                                      << "languageSystemAction"
+                                                      << "";
+  }
+  void languageChoiceIsStoredAtClosing() {
+    QFETCH(QString, stored);
+    QFETCH(QString, choice);
+    QFETCH(QString, written);
+    ScratchFolder folder;
+    TSettings s = TSettings::Defaults(LocalToday());
+    s.Language = stored.toStdString();
+    WriteSettings(folder, s);
+    {
+      MessageBoxRecorder notes;
+      TForm1 form(folder.Location());
+      Control<QAction>(form, qPrintable(choice))->trigger();
+      QVERIFY(form.close());
+    }
+    QCOMPARE(QString::fromStdString(ReadSettings(folder).Language), written);
+    QFile file(QString::fromStdString(folder.Location().IniFile.string()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QCOMPARE(bytes.contains("Language=" + written.toUtf8() + "\r\n"), !stored.isEmpty() || !written.isEmpty());
+  }
+
+  // Other settings' loading and saving keep the stored language.
+  void languageSurvivesAClosing() {
+    ScratchFolder folder;
+    TSettings s = TSettings::Defaults(LocalToday());
+    s.Language = "en";
+    WriteSettings(folder, s);
+    {
+      TForm1 form(folder.Location());
+      QVERIFY(form.close());
+    }
+    QCOMPARE(ReadSettings(folder).Language, std::string("en"));
+  }
+
+  void languageMenuChecksTheStoredChoice_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("checked");
+    QTest::newRow("Japanese") << "ja"
+                              << "languageJapaneseAction";
+    QTest::newRow("English") << "en"
+                             << "languageEnglishAction";
+    QTest::newRow("none: the system's") << ""
+                                        << "languageSystemAction";
+    QTest::newRow("unknown: the system's, as at start") << "fr"
+                                                        << "languageSystemAction";
+  }
+  void languageMenuChecksTheStoredChoice() {
+    QFETCH(QString, stored);
+    QFETCH(QString, checked);
+    ScratchFolder folder;
+    TSettings s = TSettings::Defaults(LocalToday());
+    s.Language = stored.toStdString();
+    WriteSettings(folder, s);
+    TForm1 form(folder.Location());
+    for (const char* name : {"languageSystemAction", "languageJapaneseAction", "languageEnglishAction"})
+      QCOMPARE(Control<QAction>(form, name)->isChecked(), checked == QLatin1String(name));
+  }
+
+  // The note is in the language chosen, which the interface does not speak
+  // yet; a choice that changes nothing tells nothing.
+  void languageChangeIsToldInTheChosenLanguage() {
+    ScratchFolder folder;
+    {
+      TForm1 form(folder.Location());
+      MessageBoxRecorder notes;
+      Control<QAction>(form, "languageJapaneseAction")->trigger();
+      QVERIFY(notes.Texts().isEmpty());
+      Control<QAction>(form, "languageEnglishAction")->trigger();
+      QCOMPARE(notes.Texts().size(), 1);
+      QVERIFY2(!HasJapanese(notes.Texts().first()) && notes.Texts().first().contains(QLatin1String("English")),
+               qPrintable(notes.Texts().first()));
+    }
+    TEnglishInterface english;
+    TForm1 form(folder.Location());
+    MessageBoxRecorder notes;
+    Control<QAction>(form, "languageJapaneseAction")->trigger();
+    QCOMPARE(notes.Texts().size(), 1);
+    QVERIFY2(notes.Texts().first().contains(QStringLiteral("日本語")), qPrintable(notes.Texts().first()));
   }
 };
 
