@@ -183,7 +183,7 @@ Do you want to replace it?</translation>
     </message>
     <message>
         <source>位置/色/影</source>
-        <translation>Position &amp; Color</translation>
+        <translation>Appearance</translation>
     </message>
     <message>
         <source>設定</source>
@@ -191,7 +191,7 @@ Do you want to replace it?</translation>
     </message>
     <message>
         <source>休日と予定</source>
-        <translation>Holidays &amp; Events</translation>
+        <translation>Holidays</translation>
     </message>
     <message>
         <source>メモ</source>
@@ -365,7 +365,7 @@ Do you want to replace it?</translation>
     </message>
     <message>
         <source>ここに画像ファイルをドロップしてもおっけ～だよっ</source>
-        <translation>You can drop a picture file here, too!</translation>
+        <translation>You can drop a picture file here too!</translation>
     </message>
     <message>
         <source>読み込みの進み具合</source>

@@ -263,7 +263,8 @@ void TForm1::createPages() {
   central->setObjectName(QStringLiteral("client"));
   auto* layout = new QVBoxLayout(central);
   layout->setContentsMargins(4, 4, 4, 4);
-  layout->addWidget(createToolBar());
+  QWidget* toolBar = createToolBar();
+  layout->addWidget(toolBar);
   pages_ = new QTabWidget(central);
   pages_->setObjectName(QStringLiteral("pages"));
   pages_->addTab(createDatePage(), tr("日付"));
@@ -272,7 +273,11 @@ void TForm1::createPages() {
   pages_->addTab(createHolidayPage(), tr("休日と予定"));
   pages_->addTab(createMemoPage(), tr("メモ"));
   layout->addWidget(pages_);
-  // A fixed-size window, sized to what its controls need in the fonts at hand.
+  // A fixed-size window, sized to what its controls need in the fonts at
+  // hand; the menu bar's items among them, which would otherwise hide the
+  // last ones behind an arrow.
+  const QMargins margins = layout->contentsMargins();
+  toolBar->setMinimumWidth(menuBar()->sizeHint().width() - margins.left() - margins.right());
   layout->setSizeConstraint(QLayout::SetFixedSize);
   setCentralWidget(central);
 }
