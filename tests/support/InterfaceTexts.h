@@ -216,6 +216,10 @@ inline QStringList WalkInterface(const ScratchFolder& folder) {
 
   // A drawing that runs past a small picture, which the status line tells.
   form.LoadPicture(WriteGradientBmp(folder, "walk.bmp", 80, 60));
+  auto* pages = Control<QTabWidget>(form, "pages");
+  pages->setCurrentWidget(Control<QWidget>(form, "memoPage"));
+  walkModal("noMemoMessage", [&] { action("drawAction")->trigger(); });
+  pages->setCurrentIndex(0);
   action("drawAction")->trigger();
   form.Preview().ZoomIn();
   texts.AddWindow(QStringLiteral("mainWindow"), form);
