@@ -5,8 +5,10 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTranslator>
+#include <algorithm>
 #include <chrono>
 
 #include "app/Settings.h"
