@@ -209,7 +209,11 @@ inline QStringList WalkInterface(const ScratchFolder& folder) {
 
   // What is told before there is a picture.
   walkModal("noPictureMessage", [&] { action("drawAction")->trigger(); });
-  walkModal("wallpaperTimerMessage", [&] { action("wallpaperTimerAction")->trigger(); });
+  // A timer already on would be turned off: the walk leaves it alone.
+  if (action("wallpaperTimerAction")->isChecked())
+    texts.Add(QStringLiteral("wallpaperTimerMessage"), QStringLiteral("error"), QStringLiteral("the timer is on"));
+  else
+    walkModal("wallpaperTimerMessage", [&] { action("wallpaperTimerAction")->trigger(); });
   Control<QCheckBox>(form, "otherMonth")->setChecked(true);
   walkModal("dateError", [&] { Control<TDragEdit>(form, "yearField")->setText(QStringLiteral("10000")); });
   Control<TDragEdit>(form, "yearField")->setText(QStringLiteral("2026"));
