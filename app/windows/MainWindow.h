@@ -10,6 +10,7 @@
 #include <QString>
 #include <exception>
 #include <memory>
+#include <string>
 
 #include "app/Drawing.h"
 #include "app/Settings.h"
@@ -20,6 +21,7 @@
 #include "pictures/EffectBmp.h"
 
 class QAction;
+class QActionGroup;
 class QCalendarWidget;
 class QCheckBox;
 class QComboBox;
@@ -127,6 +129,8 @@ class TForm1 : public QMainWindow {
   void paste();
   void copy();
   void about();
+  // Stores the language of `choice` for the next start and tells so.
+  void chooseLanguage(QAction* choice);
   void zoomToFit();
   void zoomToActualSize();
   void zoomIn();
@@ -193,6 +197,8 @@ class TForm1 : public QMainWindow {
   // The month the user paged to in the month view becomes the chosen one.
   void chooseShownMonth(int year, int month);
   int chosenYear() const;
+  // The language menu checks the stored choice.
+  void showLanguage();
 
   TSettingsStore store_;
   TEffectBitmap image_;
@@ -202,6 +208,8 @@ class TForm1 : public QMainWindow {
   TFont calendarFont_;
   TFont memoFont_;
   TKyureki kyureki_{};
+  // The interface's language as stored: "ja", "en" or "" for the locale's.
+  std::string language_;
   std::unique_ptr<TQtClipboard> clipboard_;
   std::unique_ptr<TfrmCanvas> preview_;
   // What the last Draw put on the preview, which a drag there moves.
@@ -245,6 +253,10 @@ class TForm1 : public QMainWindow {
   QAction* zoomOutAction_ = nullptr;
   QAction* fitSizeAction_ = nullptr;
   QAction* recentFilesSeparator_ = nullptr;
+  QActionGroup* languageGroup_ = nullptr;
+  QAction* systemLanguageAction_ = nullptr;
+  QAction* japaneseAction_ = nullptr;
+  QAction* englishAction_ = nullptr;
   THistoryMenu* recentFiles_ = nullptr;
 
   QTabWidget* pages_ = nullptr;
@@ -285,7 +297,9 @@ class TForm1 : public QMainWindow {
   QWidget* memoBackdropGroup_ = nullptr;
 };
 
-inline constexpr const char* kDateErrorText = "日付に変換できない値が渡されました";
+// The settings' date error, as the window tells it (through tr()).
+inline constexpr const char* kDateErrorText =
+    QT_TRANSLATE_NOOP("koyomaru::TForm1", "日付に変換できない値が渡されました");
 
 // The memo history keeps this many entries once it has reached them.
 constexpr int kMemoHistoryMax = 33;

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
 
 #include "app/Drawing.h"
 #include "app/Wallpaper.h"
@@ -51,6 +52,11 @@ bool SameFile(const QString& a, const QString& b) {
   return first.absoluteFilePath() == second.absoluteFilePath();
 }
 
+// The batch mode's warning, marked for the translation in the window's
+// context; the same text, so that both tell it alike.
+constexpr const char* kTextsOutside = QT_TRANSLATE_NOOP("koyomaru::TForm1", "カレンダーの一部が画像の外にあります");
+static_assert(std::string_view(kTextsOutside) == kTextsOutsideMessage);
+
 // The extension a name without a type's own gets.
 QString ForcedExtension(int type) {
   switch (type) {
@@ -58,6 +64,13 @@ QString ForcedExtension(int type) {
     case TSavePictureDialog::kPng: return QStringLiteral(".png");
     default: return QStringLiteral(".bmp");
   }
+}
+
+// Said in the language chosen, which the interface speaks only from the
+// next start: neither text goes through the translation.
+QString LanguageChangeNote(TLanguage language) {
+  return language == TLanguage::Japanese ? QStringLiteral("次回の起動から日本語で表示します。")
+                                         : QStringLiteral("Koyomaru will be shown in English the next time it starts.");
 }
 
 }  // namespace
@@ -184,7 +197,7 @@ void TForm1::pictureChanged() {
 void TForm1::PlacePreview() { preview_->PlaceBeside(frameGeometry(), FrameMargins(*this)); }
 
 void TForm1::openPicture() {
-  QFileDialog dialog(this, QStringLiteral("背景画像を開く"));
+  QFileDialog dialog(this, tr("背景画像を開く"));
   dialog.setObjectName(QStringLiteral("openPictureDialog"));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setFileMode(QFileDialog::ExistingFile);
@@ -195,7 +208,7 @@ void TForm1::openPicture() {
 
 void TForm1::draw() {
   if (image_.Empty()) {
-    AlertBox(this, QStringLiteral("背景がありません"), TAlertKind::Information);
+    AlertBox(this, tr("背景がありません"), TAlertKind::Information);
     return;
   }
   if (pages_->currentWidget() == memoPage_)
@@ -234,7 +247,7 @@ void TForm1::drawCalendar() {
   const TSettings s = CurrentSettings();
   if (s.UseToday && !s.ChosenMonth()) {
     preview_->ShowWorkingImage(image_.Bitmap());
-    showError(QString::fromUtf8(kDateErrorText));
+    showError(tr(kDateErrorText));
     return;
   }
   TBitmap drawing = image_.Bitmap();
@@ -249,7 +262,7 @@ void TForm1::drawCalendar() {
 
 void TForm1::reportTextsOutside(const TTextBoxes& boxes, const TBitmap& picture) {
   if (TextsOutside(boxes, picture.Width(), picture.Height()) > 0)
-    statusBar()->showMessage(QString::fromUtf8(kTextsOutsideMessage));
+    statusBar()->showMessage(tr(kTextsOutside));
   else
     statusBar()->clearMessage();
 }
@@ -265,7 +278,7 @@ void TForm1::addMemoToHistory(const QString& text) {
 void TForm1::drawMemo() {
   const QString text = memoText_->currentText();
   if (text.isEmpty()) {
-    AlertBox(this, QStringLiteral("メモがありません"), TAlertKind::Information);
+    AlertBox(this, tr("メモがありません"), TAlertKind::Information);
     return;
   }
   showMemoDrawing(text);
@@ -347,7 +360,7 @@ void TForm1::moveOnScreen(QPoint framePoint) { move(frameOnScreen(framePoint)); 
 
 bool TForm1::confirmOverwrite(const QString& name) {
   if (!QFileInfo::exists(name)) return true;
-  const QString text = name + QStringLiteral("\nこのファイルはすでに存在します。\n\n上書きしてよろしいですか？");
+  const QString text = tr("%1\nこのファイルはすでに存在します。\n\n上書きしてよろしいですか？").arg(name);
   return AlertBox(this, text, TAlertKind::Warning, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
@@ -379,8 +392,7 @@ void TForm1::setWallpaperTimer(bool on) {
     return;
   }
   if (sourcePicture_.isEmpty()) {
-    AlertBox(this, QStringLiteral("毎月の壁紙には画像ファイルが要ります。先に背景画像を開いてください。"),
-             TAlertKind::Information);
+    AlertBox(this, tr("毎月の壁紙には画像ファイルが要ります。先に背景画像を開いてください。"), TAlertKind::Information);
     return;
   }
   // The timer's runs read the settings file: it holds what is shown now.
@@ -391,7 +403,7 @@ void TForm1::setWallpaperTimer(bool on) {
 
 bool TForm1::saveDrawing() {
   if (image_.Empty()) {
-    AlertBox(this, QStringLiteral("画像がありません"), TAlertKind::Warning);
+    AlertBox(this, tr("画像がありません"), TAlertKind::Warning);
     return false;
   }
   TSavePictureDialog dialog(this, proposedSaveName_, proposedSaveType_);
@@ -440,7 +452,7 @@ bool TForm1::saveDrawing() {
 void TForm1::paste() {
   if (image_.PasteFromClipboard(*clipboard_)) {
     sourcePicture_.clear();
-    setDocumentName(QStringLiteral("クリップボード"));
+    setDocumentName(tr("クリップボード"));
   }
   updateActions();
 }
@@ -453,6 +465,18 @@ void TForm1::copy() {
 }
 
 void TForm1::about() { aboutDialog_.Execute(this); }
+
+// Stored with the other settings at closing; the windows are built in one
+// language and keep it until then.
+void TForm1::chooseLanguage(QAction* choice) {
+  language_ = choice->data().toString().toStdString();
+  const TLanguage next = ChooseLanguage(language_);
+  if (next == InterfaceLanguage()) return;
+  QMessageBox note(QMessageBox::Information, QStringLiteral("Koyomaru"), LanguageChangeNote(next), QMessageBox::Ok,
+                   this);
+  note.setObjectName(QStringLiteral("languageChangeNote"));
+  note.exec();
+}
 
 void TForm1::zoomToFit() { preview_->ZoomToFit(); }
 
@@ -470,12 +494,12 @@ void TForm1::CloseAtLogout() {
 
 bool TForm1::settleUnsavedDrawing() {
   if (!drawingUnsaved_) return true;
-  QMessageBox box(QMessageBox::Question, QStringLiteral("Koyomaru"), QStringLiteral("描画した画像を保存しますか?"),
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Koyomaru"), tr("描画した画像を保存しますか?"),
                   QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
   box.setObjectName(QStringLiteral("unsavedDrawingQuestion"));
-  box.button(QMessageBox::Save)->setText(QStringLiteral("保存"));
-  box.button(QMessageBox::Discard)->setText(QStringLiteral("破棄"));
-  box.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
+  box.button(QMessageBox::Save)->setText(tr("保存"));
+  box.button(QMessageBox::Discard)->setText(tr("破棄"));
+  box.button(QMessageBox::Cancel)->setText(tr("キャンセル"));
   box.setDefaultButton(QMessageBox::Save);
   box.setEscapeButton(QMessageBox::Cancel);
   switch (box.exec()) {

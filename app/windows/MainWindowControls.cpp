@@ -1,4 +1,5 @@
 // Construction of the main window's actions, menus, controls and connections.
+#include <QActionGroup>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -110,11 +111,11 @@ QWidget* ShadowGroup(QWidget* page, const char* name, const char* x, const char*
   QWidget* group = Group(page, name);
   auto* grid = new QGridLayout(group);
   grid->setContentsMargins(16, 0, 0, 0);
-  AddRow(grid, QStringLiteral("横のズレ(&X):"), PositionField(group, x));
-  AddRow(grid, QStringLiteral("縦のズレ(&Y):"), PositionField(group, y), 2);
-  grid->addWidget(CheckBox(group, italic, QStringLiteral("影を斜体にする(&I)")), 1, 0, 1, 2);
-  auto* panel = new TColorPanel(QString::fromLatin1(color), QStringLiteral("影の色:"), group);
-  auto* label = new QLabel(QStringLiteral("影の色:"), group);
+  AddRow(grid, TForm1::tr("横のズレ(&X):"), PositionField(group, x));
+  AddRow(grid, TForm1::tr("縦のズレ(&Y):"), PositionField(group, y), 2);
+  grid->addWidget(CheckBox(group, italic, TForm1::tr("影を斜体にする(&I)")), 1, 0, 1, 2);
+  auto* panel = new TColorPanel(QString::fromLatin1(color), TForm1::tr("影の色:"), group);
+  auto* label = new QLabel(TForm1::tr("影の色:"), group);
   label->setBuddy(panel);
   grid->addWidget(label, 1, 2);
   grid->addWidget(panel, 1, 3);
@@ -126,9 +127,9 @@ QWidget* BackdropGroup(QWidget* page, const char* name, const char* color, const
   QWidget* group = Group(page, name);
   auto* grid = new QGridLayout(group);
   grid->setContentsMargins(16, 0, 0, 0);
-  auto* panel = new TColorPanel(QString::fromLatin1(color), QStringLiteral("帯の色:"), group);
-  AddRow(grid, QStringLiteral("帯の色:"), panel);
-  AddRow(grid, QStringLiteral("不透明度(&P):"), PositionField(group, alpha), 2);
+  auto* panel = new TColorPanel(QString::fromLatin1(color), TForm1::tr("帯の色:"), group);
+  AddRow(grid, TForm1::tr("帯の色:"), panel);
+  AddRow(grid, TForm1::tr("不透明度(&P):"), PositionField(group, alpha), 2);
   return group;
 }
 
@@ -146,47 +147,57 @@ void TForm1::createActions() {
     a->setIconVisibleInMenu(false);
     return a;
   };
-  openAction_ = action("openAction", QStringLiteral("背景画像を開く(&O)..."), QStringLiteral("背景..."),
-                       "document-open", QStyle::SP_DirOpenIcon);
+  openAction_ =
+      action("openAction", tr("背景画像を開く(&O)..."), tr("背景..."), "document-open", QStyle::SP_DirOpenIcon);
   openAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-  saveAsAction_ = action("saveAsAction", QStringLiteral("名前を付けて保存(&A)..."), QStringLiteral("保存..."),
-                         "document-save", QStyle::SP_DialogSaveButton);
+  saveAsAction_ = action("saveAsAction", tr("名前を付けて保存(&A)..."), tr("保存..."), "document-save",
+                         QStyle::SP_DialogSaveButton);
   saveAsAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-  wallpaperAction_ = action("wallpaperAction", QStringLiteral("壁紙に設定(&W)"), {}, nullptr, {});
-  wallpaperTimerAction_ = action("wallpaperTimerAction", QStringLiteral("毎月自動で更新する(&M)"), {}, nullptr, {});
+  wallpaperAction_ = action("wallpaperAction", tr("壁紙に設定(&W)"), {}, nullptr, {});
+  wallpaperTimerAction_ = action("wallpaperTimerAction", tr("毎月自動で更新する(&M)"), {}, nullptr, {});
   wallpaperTimerAction_->setCheckable(true);
-  exitAction_ = action("exitAction", QStringLiteral("終了(&X)"), {}, nullptr, {});
-  pasteAction_ = action("pasteAction", QStringLiteral("イメージの貼り付け(&P)"), QStringLiteral("貼付"), "edit-paste",
-                        QStyle::SP_ArrowDown);
+  exitAction_ = action("exitAction", tr("終了(&X)"), {}, nullptr, {});
+  pasteAction_ = action("pasteAction", tr("イメージの貼り付け(&P)"), tr("貼付"), "edit-paste", QStyle::SP_ArrowDown);
   // An edit field with the focus takes these keys first for its own text.
   pasteAction_->setShortcuts(QKeySequence::Paste);
-  copyAction_ = action("copyAction", QStringLiteral("イメージのコピー(&C)"), QStringLiteral("コピー"), "edit-copy",
-                       QStyle::SP_FileIcon);
+  copyAction_ = action("copyAction", tr("イメージのコピー(&C)"), tr("コピー"), "edit-copy", QStyle::SP_FileIcon);
   copyAction_->setShortcuts(QKeySequence::Copy);
-  aboutAction_ = action("aboutAction", QStringLiteral("バージョン情報(&A)"), {}, nullptr, {});
-  drawAction_ =
-      action("drawAction", QStringLiteral("描画"), QStringLiteral("描画"), "draw-brush", QStyle::SP_DialogApplyButton);
+  aboutAction_ = action("aboutAction", tr("バージョン情報(&A)"), {}, nullptr, {});
+  drawAction_ = action("drawAction", tr("描画"), tr("描画"), "draw-brush", QStyle::SP_DialogApplyButton);
   drawAction_->setShortcut(QKeySequence(Qt::Key_F5));
-  clearAction_ =
-      action("clearAction", QStringLiteral("消去"), QStringLiteral("消去"), "edit-clear", QStyle::SP_DialogResetButton);
-  renewAction_ =
-      action("renewAction", QStringLiteral("更新"), QStringLiteral("更新"), "view-refresh", QStyle::SP_BrowserReload);
-  zoomToFitAction_ = action("zoomToFitAction", QStringLiteral("全体表示(&F)"), {}, nullptr, {});
+  clearAction_ = action("clearAction", tr("消去"), tr("消去"), "edit-clear", QStyle::SP_DialogResetButton);
+  renewAction_ = action("renewAction", tr("更新"), tr("更新"), "view-refresh", QStyle::SP_BrowserReload);
+  zoomToFitAction_ = action("zoomToFitAction", tr("全体表示(&F)"), {}, nullptr, {});
   zoomToFitAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
-  actualSizeAction_ = action("actualSizeAction", QStringLiteral("等倍(&1)"), {}, nullptr, {});
+  actualSizeAction_ = action("actualSizeAction", tr("等倍(&1)"), {}, nullptr, {});
   actualSizeAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
-  zoomInAction_ = action("zoomInAction", QStringLiteral("拡大(&I)"), {}, nullptr, {});
+  zoomInAction_ = action("zoomInAction", tr("拡大(&I)"), {}, nullptr, {});
   // Ctrl+= too: on most keyboards "+" is Shift+"=".
   zoomInAction_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-  zoomOutAction_ = action("zoomOutAction", QStringLiteral("縮小(&O)"), {}, nullptr, {});
+  zoomOutAction_ = action("zoomOutAction", tr("縮小(&O)"), {}, nullptr, {});
   zoomOutAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
   // The same actions in the preview, so their keys work there too.
   preview_->addActions({zoomToFitAction_, actualSizeAction_, zoomInAction_, zoomOutAction_});
-  fitSizeAction_ = action("fitSizeAction", QStringLiteral("大きさを写真に合わせる(&Z)"), {}, nullptr, {});
+  fitSizeAction_ = action("fitSizeAction", tr("大きさを写真に合わせる(&Z)"), {}, nullptr, {});
+
+  // Each language in its own words, never translated, so that one who
+  // cannot read the interface's language still finds theirs.  The data is
+  // the setting's value.
+  languageGroup_ = new QActionGroup(this);
+  auto language = [this](const char* name, const QString& caption, const char* setting) {
+    QAction* a = languageGroup_->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setCheckable(true);
+    a->setData(QString::fromLatin1(setting));
+    return a;
+  };
+  systemLanguageAction_ = language("languageSystemAction", QStringLiteral("システムの既定 / System Default"), "");
+  japaneseAction_ = language("languageJapaneseAction", QStringLiteral("日本語"), "ja");
+  englishAction_ = language("languageEnglishAction", QStringLiteral("English"), "en");
 }
 
 void TForm1::createMenus() {
-  QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+  QMenu* file = menuBar()->addMenu(tr("ファイル(&F)"));
   file->setObjectName(QStringLiteral("fileMenu"));
   file->addAction(openAction_);
   file->addAction(saveAsAction_);
@@ -195,17 +206,24 @@ void TForm1::createMenus() {
   recentFilesSeparator_ = file->addSeparator();
   recentFilesSeparator_->setObjectName(QStringLiteral("recentFilesSeparator"));
   file->addAction(exitAction_);
-  QMenu* edit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
+  QMenu* edit = menuBar()->addMenu(tr("編集(&E)"));
   edit->setObjectName(QStringLiteral("editMenu"));
   edit->addAction(pasteAction_);
   edit->addAction(copyAction_);
-  QMenu* view = menuBar()->addMenu(QStringLiteral("表示(&V)"));
+  QMenu* view = menuBar()->addMenu(tr("表示(&V)"));
   view->setObjectName(QStringLiteral("viewMenu"));
   view->addAction(zoomToFitAction_);
   view->addAction(actualSizeAction_);
   view->addAction(zoomInAction_);
   view->addAction(zoomOutAction_);
   view->addAction(fitSizeAction_);
+  QMenu* language = menuBar()->addMenu(QStringLiteral("言語 / &Language"));
+  language->setObjectName(QStringLiteral("languageMenu"));
+  language->menuAction()->setObjectName(QStringLiteral("languageMenuAction"));
+  language->addAction(systemLanguageAction_);
+  language->addSeparator();
+  language->addAction(japaneseAction_);
+  language->addAction(englishAction_);
   menuBar()->addAction(aboutAction_);
 
   recentFiles_ = new THistoryMenu(recentFilesSeparator_, this);
@@ -245,16 +263,21 @@ void TForm1::createPages() {
   central->setObjectName(QStringLiteral("client"));
   auto* layout = new QVBoxLayout(central);
   layout->setContentsMargins(4, 4, 4, 4);
-  layout->addWidget(createToolBar());
+  QWidget* toolBar = createToolBar();
+  layout->addWidget(toolBar);
   pages_ = new QTabWidget(central);
   pages_->setObjectName(QStringLiteral("pages"));
-  pages_->addTab(createDatePage(), QStringLiteral("日付"));
-  pages_->addTab(createPositionPage(), QStringLiteral("位置/色/影"));
-  pages_->addTab(createStylePage(), QStringLiteral("設定"));
-  pages_->addTab(createHolidayPage(), QStringLiteral("休日と予定"));
-  pages_->addTab(createMemoPage(), QStringLiteral("メモ"));
+  pages_->addTab(createDatePage(), tr("日付"));
+  pages_->addTab(createPositionPage(), tr("位置/色/影"));
+  pages_->addTab(createStylePage(), tr("設定"));
+  pages_->addTab(createHolidayPage(), tr("休日と予定"));
+  pages_->addTab(createMemoPage(), tr("メモ"));
   layout->addWidget(pages_);
-  // A fixed-size window, sized to what its controls need in the fonts at hand.
+  // A fixed-size window, sized to what its controls need in the fonts at
+  // hand; the menu bar's items among them, which would otherwise hide the
+  // last ones behind an arrow.
+  const QMargins margins = layout->contentsMargins();
+  toolBar->setMinimumWidth(menuBar()->sizeHint().width() - margins.left() - margins.right());
   layout->setSizeConstraint(QLayout::SetFixedSize);
   setCentralWidget(central);
 }
@@ -263,7 +286,7 @@ QWidget* TForm1::createDatePage() {
   auto* page = new QWidget;
   page->setObjectName(QStringLiteral("datePage"));
   auto* grid = Grid(page);
-  otherMonth_ = CheckBox(page, "otherMonth", QStringLiteral("今日以外の月を使う(&N)"));
+  otherMonth_ = CheckBox(page, "otherMonth", tr("今日以外の月を使う(&N)"));
   grid->addWidget(otherMonth_, 0, 0, 1, 5);
 
   monthGroup_ = Group(page, "monthGroup");
@@ -275,11 +298,11 @@ QWidget* TForm1::createDatePage() {
   QStringList months;
   for (int m = 1; m <= 12; ++m) months << QString::number(m);
   monthList_ = DropDown(monthGroup_, "monthList", months);
-  AddRow(monthGrid, QStringLiteral("年:"), yearField_);
-  AddRow(monthGrid, QStringLiteral("月:"), monthList_, 2);
+  AddRow(monthGrid, tr("年:"), yearField_);
+  AddRow(monthGrid, tr("月:"), monthList_, 2);
   monthView_ = new QCalendarWidget(monthGroup_);
   monthView_->setObjectName(QStringLiteral("monthView"));
-  monthView_->setAccessibleName(QStringLiteral("月の表示"));
+  monthView_->setAccessibleName(tr("月の表示"));
   monthView_->setFirstDayOfWeek(Qt::Sunday);
   monthView_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
   monthView_->setDateRange(QDate(1, 1, 1), QDate(9999, 12, 31));
@@ -292,16 +315,15 @@ QWidget* TForm1::createDatePage() {
   monthGrid->setColumnStretch(4, 1);
   grid->addWidget(monthGroup_, 1, 0, 1, 5);
 
-  rokuyo_ = CheckBox(page, "rokuyo", QStringLiteral("六曜を付加する(&R)"));
+  rokuyo_ = CheckBox(page, "rokuyo", tr("六曜を付加する(&R)"));
   grid->addWidget(rokuyo_, 2, 0, 1, 5);
   rokuyoGroup_ = Group(page, "rokuyoGroup");
   auto* rokuyoGrid = new QGridLayout(rokuyoGroup_);
   rokuyoGrid->setContentsMargins(16, 0, 0, 0);
-  AddRow(rokuyoGrid, QStringLiteral("六曜の表示(&K):"), DropDown(rokuyoGroup_, "rokuyoStyle", kRokuyoTypes));
-  kyurekiButton_ = Button(rokuyoGroup_, "kyurekiButton", QStringLiteral("設定(&E)"));
+  AddRow(rokuyoGrid, tr("六曜の表示(&K):"), DropDown(rokuyoGroup_, "rokuyoStyle", kRokuyoTypes));
+  kyurekiButton_ = Button(rokuyoGroup_, "kyurekiButton", tr("設定(&E)"));
   rokuyoGrid->addWidget(kyurekiButton_, 0, 2);
-  rokuyoGrid->addWidget(CheckBox(rokuyoGroup_, "rokuyoFromCalendar", QStringLiteral("六曜を暦から求める(&A)")), 1, 0, 1,
-                        3);
+  rokuyoGrid->addWidget(CheckBox(rokuyoGroup_, "rokuyoFromCalendar", tr("六曜を暦から求める(&A)")), 1, 0, 1, 3);
   rokuyoGrid->setColumnStretch(3, 1);
   grid->addWidget(rokuyoGroup_, 3, 0, 1, 5);
   FinishPage(grid);
@@ -314,23 +336,21 @@ QWidget* TForm1::createPositionPage() {
   auto* grid = Grid(page);
   calendarLeft_ = PositionField(page, "calendarLeft");
   calendarTop_ = PositionField(page, "calendarTop");
-  AddRow(grid, QStringLiteral("左から(&L):"), calendarLeft_);
-  AddRow(grid, QStringLiteral("上から(&T):"), calendarTop_, 2);
-  AddRow(grid, QStringLiteral("横の間隔(&H):"), PositionField(page, "columnGap"));
-  AddRow(grid, QStringLiteral("縦の間隔(&V):"), PositionField(page, "rowGap"), 2);
+  AddRow(grid, tr("左から(&L):"), calendarLeft_);
+  AddRow(grid, tr("上から(&T):"), calendarTop_, 2);
+  AddRow(grid, tr("横の間隔(&H):"), PositionField(page, "columnGap"));
+  AddRow(grid, tr("縦の間隔(&V):"), PositionField(page, "rowGap"), 2);
 
-  AddRow(grid, QStringLiteral("平日:"), new TColorPanel(QStringLiteral("weekdayColor"), QStringLiteral("平日:"), page));
-  AddRow(grid, QStringLiteral("土曜日:"),
-         new TColorPanel(QStringLiteral("saturdayColor"), QStringLiteral("土曜日:"), page), 2);
-  AddRow(grid, QStringLiteral("日曜日:"),
-         new TColorPanel(QStringLiteral("holidayColor"), QStringLiteral("日曜日:"), page));
+  AddRow(grid, tr("平日:"), new TColorPanel(QStringLiteral("weekdayColor"), tr("平日:"), page));
+  AddRow(grid, tr("土曜日:"), new TColorPanel(QStringLiteral("saturdayColor"), tr("土曜日:"), page), 2);
+  AddRow(grid, tr("日曜日:"), new TColorPanel(QStringLiteral("holidayColor"), tr("日曜日:"), page));
 
-  calendarShadow_ = CheckBox(page, "calendarShadow", QStringLiteral("文字に影を付ける(&S)"));
+  calendarShadow_ = CheckBox(page, "calendarShadow", tr("文字に影を付ける(&S)"));
   grid->addWidget(calendarShadow_, grid->rowCount(), 0, 1, 5);
   calendarShadowGroup_ = ShadowGroup(page, "calendarShadowGroup", "calendarShadowX", "calendarShadowY",
                                      "calendarShadowItalic", "calendarShadowColor");
   grid->addWidget(calendarShadowGroup_, grid->rowCount(), 0, 1, 5);
-  calendarBackdrop_ = CheckBox(page, "calendarBackdrop", QStringLiteral("背景の帯(&B)"));
+  calendarBackdrop_ = CheckBox(page, "calendarBackdrop", tr("背景の帯(&B)"));
   grid->addWidget(calendarBackdrop_, grid->rowCount(), 0, 1, 5);
   calendarBackdropGroup_ =
       BackdropGroup(page, "calendarBackdropGroup", "calendarBackdropColor", "calendarBackdropAlpha");
@@ -343,16 +363,16 @@ QWidget* TForm1::createStylePage() {
   auto* page = new QWidget;
   page->setObjectName(QStringLiteral("stylePage"));
   auto* grid = Grid(page);
-  AddRow(grid, QStringLiteral("年の表示(&Y);"), DropDown(page, "yearStyle", kYearTypes));
-  AddRow(grid, QStringLiteral("年の数字(&N):"), DropDown(page, "yearNumerals", kNumerals));
-  grid->addWidget(CheckBox(page, "yearSuffix", QStringLiteral("\"年\"を付加(&E)")), grid->rowCount(), 1);
-  AddRow(grid, QStringLiteral("月の表示(&M):"), DropDown(page, "monthStyle", kMonthTypes));
-  AddRow(grid, QStringLiteral("月の数字(&N):"), DropDown(page, "monthNumerals", kNumerals));
-  AddRow(grid, QStringLiteral("曜日の表示(&W):"), DropDown(page, "weekdayStyle", kWeekTypes));
-  AddRow(grid, QStringLiteral("日の数字(&D):"), DropDown(page, "dayNumerals", kNumerals));
-  calendarFontButton_ = Button(page, "calendarFontButton", QStringLiteral("フォント(&F)..."));
+  AddRow(grid, tr("年の表示(&Y);"), DropDown(page, "yearStyle", kYearTypes));
+  AddRow(grid, tr("年の数字(&N):"), DropDown(page, "yearNumerals", kNumerals));
+  grid->addWidget(CheckBox(page, "yearSuffix", tr("\"年\"を付加(&E)")), grid->rowCount(), 1);
+  AddRow(grid, tr("月の表示(&M):"), DropDown(page, "monthStyle", kMonthTypes));
+  AddRow(grid, tr("月の数字(&N):"), DropDown(page, "monthNumerals", kNumerals));
+  AddRow(grid, tr("曜日の表示(&W):"), DropDown(page, "weekdayStyle", kWeekTypes));
+  AddRow(grid, tr("日の数字(&D):"), DropDown(page, "dayNumerals", kNumerals));
+  calendarFontButton_ = Button(page, "calendarFontButton", tr("フォント(&F)..."));
   grid->addWidget(calendarFontButton_, grid->rowCount(), 1, Qt::AlignLeft);
-  autoDraw_ = CheckBox(page, "autoDraw", QStringLiteral("設定を変えたらすぐ描画する(&L)"));
+  autoDraw_ = CheckBox(page, "autoDraw", tr("設定を変えたらすぐ描画する(&L)"));
   grid->addWidget(autoDraw_, grid->rowCount(), 0, 1, 5);
   FinishPage(grid);
   return page;
@@ -362,27 +382,27 @@ QWidget* TForm1::createHolidayPage() {
   auto* page = new QWidget;
   page->setObjectName(QStringLiteral("holidayPage"));
   auto* grid = Grid(page);
-  showHolidays_ = CheckBox(page, "showHolidays", QStringLiteral("休日を表示する(&H)"));
+  showHolidays_ = CheckBox(page, "showHolidays", tr("休日を表示する(&H)"));
   grid->addWidget(showHolidays_, 0, 0, 1, 5);
   holidayGroup_ = Group(page, "holidayGroup");
   auto* holidayRow = new QVBoxLayout(holidayGroup_);
   holidayRow->setContentsMargins(16, 0, 0, 0);
-  holidayRow->addWidget(CheckBox(holidayGroup_, "showHolidayNames", QStringLiteral("休日の名前も表示する(&N)")));
-  holidayRow->addWidget(CheckBox(holidayGroup_, "nationalHolidays", QStringLiteral("国民の祝日を表示する(&J)")));
-  editHolidaysButton_ = Button(holidayGroup_, "editHolidaysButton", QStringLiteral("休日の編集(&K)"));
+  holidayRow->addWidget(CheckBox(holidayGroup_, "showHolidayNames", tr("休日の名前も表示する(&N)")));
+  holidayRow->addWidget(CheckBox(holidayGroup_, "nationalHolidays", tr("国民の祝日を表示する(&J)")));
+  editHolidaysButton_ = Button(holidayGroup_, "editHolidaysButton", tr("休日の編集(&K)"));
   holidayRow->addWidget(editHolidaysButton_, 0, Qt::AlignLeft);
   grid->addWidget(holidayGroup_, 1, 0, 1, 5);
   // &P, since the calendar notes' solar terms take &S.
-  grid->addWidget(CheckBox(page, "showSchedules", QStringLiteral("予定を表示する(&S)")), 2, 0, 1, 5);
-  editSchedulesButton_ = Button(page, "editSchedulesButton", QStringLiteral("予定の編集(&Y)"));
+  grid->addWidget(CheckBox(page, "showSchedules", tr("予定を表示する(&S)")), 2, 0, 1, 5);
+  editSchedulesButton_ = Button(page, "editSchedulesButton", tr("予定の編集(&Y)"));
   grid->addWidget(editSchedulesButton_, 3, 0, 1, 2, Qt::AlignLeft);
-  auto* notesGroup = new QGroupBox(QStringLiteral("暦注"), page);
+  auto* notesGroup = new QGroupBox(tr("暦注"), page);
   notesGroup->setObjectName(QStringLiteral("notesGroup"));
   auto* notesRow = new QVBoxLayout(notesGroup);
-  notesRow->addWidget(CheckBox(notesGroup, "showSekki", QStringLiteral("二十四節気(&S)")));
-  notesRow->addWidget(CheckBox(notesGroup, "showZassetsu", QStringLiteral("雑節(&Z)")));
-  notesRow->addWidget(CheckBox(notesGroup, "showMoon", QStringLiteral("月の満ち欠け(&O)")));
-  notesRow->addWidget(CheckBox(notesGroup, "showSenjitsu", QStringLiteral("天赦日・一粒万倍日(&T)")));
+  notesRow->addWidget(CheckBox(notesGroup, "showSekki", tr("二十四節気(&S)")));
+  notesRow->addWidget(CheckBox(notesGroup, "showZassetsu", tr("雑節(&Z)")));
+  notesRow->addWidget(CheckBox(notesGroup, "showMoon", tr("月の満ち欠け(&O)")));
+  notesRow->addWidget(CheckBox(notesGroup, "showSenjitsu", tr("天赦日・一粒万倍日(&T)")));
   grid->addWidget(notesGroup, 4, 0, 1, 5);
   FinishPage(grid);
   return page;
@@ -399,23 +419,23 @@ QWidget* TForm1::createMemoPage() {
   // The history is kept by the Draw command, not by pressing Enter.
   memoText_->setInsertPolicy(QComboBox::NoInsert);
   memoText_->setMinimumWidth(220);
-  auto* memoLabel = new QLabel(QStringLiteral("挿入する文字列(&M):"), page);
+  auto* memoLabel = new QLabel(tr("挿入する文字列(&M):"), page);
   memoLabel->setBuddy(memoText_);
   grid->addWidget(memoLabel, 0, 0, 1, 5);
   grid->addWidget(memoText_, 1, 0, 1, 5);
   memoLeft_ = PositionField(page, "memoLeft");
   memoTop_ = PositionField(page, "memoTop");
-  AddRow(grid, QStringLiteral("左から(&L):"), memoLeft_);
-  AddRow(grid, QStringLiteral("上から(&T):"), memoTop_, 2);
-  memoFontButton_ = Button(page, "memoFontButton", QStringLiteral("フォント(&F)..."));
+  AddRow(grid, tr("左から(&L):"), memoLeft_);
+  AddRow(grid, tr("上から(&T):"), memoTop_, 2);
+  memoFontButton_ = Button(page, "memoFontButton", tr("フォント(&F)..."));
   grid->addWidget(memoFontButton_, grid->rowCount(), 0, 1, 2, Qt::AlignLeft);
 
-  memoShadow_ = CheckBox(page, "memoShadow", QStringLiteral("文字に影を付ける(&S)"));
+  memoShadow_ = CheckBox(page, "memoShadow", tr("文字に影を付ける(&S)"));
   grid->addWidget(memoShadow_, grid->rowCount(), 0, 1, 5);
   memoShadowGroup_ =
       ShadowGroup(page, "memoShadowGroup", "memoShadowX", "memoShadowY", "memoShadowItalic", "memoShadowColor");
   grid->addWidget(memoShadowGroup_, grid->rowCount(), 0, 1, 5);
-  memoBackdrop_ = CheckBox(page, "memoBackdrop", QStringLiteral("背景の帯(&B)"));
+  memoBackdrop_ = CheckBox(page, "memoBackdrop", tr("背景の帯(&B)"));
   grid->addWidget(memoBackdrop_, grid->rowCount(), 0, 1, 5);
   memoBackdropGroup_ = BackdropGroup(page, "memoBackdropGroup", "memoBackdropColor", "memoBackdropAlpha");
   grid->addWidget(memoBackdropGroup_, grid->rowCount(), 0, 1, 5);
@@ -442,6 +462,7 @@ void TForm1::createConnections() {
   connect(zoomOutAction_, &QAction::triggered, this, command(&TForm1::zoomOut));
   connect(fitSizeAction_, &QAction::triggered, this, command(&TForm1::fitSizeToPicture));
   connect(recentFiles_, &THistoryMenu::historySelected, this, command(&TForm1::openRecentFile));
+  connect(languageGroup_, &QActionGroup::triggered, this, command(&TForm1::chooseLanguage));
 
   connect(calendarFontButton_, &QPushButton::clicked, this, command(&TForm1::chooseCalendarFont));
   connect(memoFontButton_, &QPushButton::clicked, this, command(&TForm1::chooseMemoFont));

@@ -2,6 +2,7 @@
 // settings table, read at creation and written at closing.  A row with a
 // Control names the child that holds its value; the widget's type says how
 // the value moves.  Only what has no single control is handled by hand.
+#include <QAction>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
@@ -125,6 +126,8 @@ void TForm1::ApplySettings(const TSettings& s) {
   memoFont_ = s.MemoFont;
   kyureki_ = s.Kyureki;
   jpegQuality_ = s.JpegQuality;
+  language_ = s.Language;
+  showLanguage();
   updateActions();
   showChosenMonth(false);
 }
@@ -141,6 +144,7 @@ TSettings TForm1::CurrentSettings() const {
   s.MemoFont = memoFont_;
   s.Kyureki = kyureki_;
   s.JpegQuality = jpegQuality_;
+  s.Language = language_;
   return s;
 }
 
@@ -184,6 +188,13 @@ bool TForm1::writeSettings() {
   }
 }
 
+void TForm1::showLanguage() {
+  // A value of neither language follows the locale, as at start.
+  const std::optional<TLanguage> named = LanguageNamed(language_);
+  QAction* shown = !named ? systemLanguageAction_ : *named == TLanguage::Japanese ? japaneseAction_ : englishAction_;
+  shown->setChecked(true);
+}
+
 void TForm1::chooseShownMonth(int year, int month) {
   if (chosenYear() != year) yearField_->SetPosition(year);
   if (monthList_->currentIndex() != month - 1) monthList_->setCurrentIndex(month - 1);
@@ -197,7 +208,7 @@ void TForm1::showChosenMonth(bool reportErrors) {
   const int month = monthList_->currentIndex() + 1;
   if (month < 1) return;
   if (year > 9999) {
-    if (reportErrors) showError(QString::fromUtf8(kDateErrorText));
+    if (reportErrors) showError(tr(kDateErrorText));
     return;
   }
   // The view takes years 1 to 9999; a smaller year keeps the year it shows.

@@ -128,7 +128,7 @@ double PreviousZoomStep(double zoom) {
 
 TPreviewImage::TPreviewImage(TfrmCanvas& canvas, QWidget* parent) : QWidget(parent), canvas_(canvas) {
   setObjectName(QStringLiteral("picture"));
-  setAccessibleName(QStringLiteral("プレビュー画像"));
+  setAccessibleName(tr("プレビュー画像"));
   setAttribute(Qt::WA_OpaquePaintEvent);
   // Moves without a button pressed, for the cursor over the size handle.
   setMouseTracking(true);
@@ -316,10 +316,10 @@ TfrmCanvas::TfrmCanvas() : QWidget(nullptr, Qt::Window) {
   // A window of its own, not a tool window: either window can be brought
   // in front of the other.
   setObjectName(QStringLiteral("preview"));
-  setWindowTitle(QStringLiteral("プレビュー"));
+  setWindowTitle(tr("プレビュー"));
   setAcceptDrops(true);
 
-  dropHint_ = new QLabel(QStringLiteral("ここに画像ファイルをドロップしてもおっけ～だよっ"), this);
+  dropHint_ = new QLabel(tr("ここに画像ファイルをドロップしてもおっけ～だよっ"), this);
   dropHint_->setObjectName(QStringLiteral("dropHint"));
   dropHint_->setAlignment(Qt::AlignCenter);
   dropHint_->setWordWrap(true);
@@ -332,7 +332,7 @@ TfrmCanvas::TfrmCanvas() : QWidget(nullptr, Qt::Window) {
   scroller_->hide();  // until the first picture the hint shows
   progressBar_ = new QProgressBar(this);
   progressBar_->setObjectName(QStringLiteral("progressBar"));
-  progressBar_->setAccessibleName(QStringLiteral("読み込みの進み具合"));
+  progressBar_->setAccessibleName(tr("読み込みの進み具合"));
   progressBar_->setRange(0, 100);
   progressBar_->hide();
   resize(kStartSize, kStartSize);
@@ -435,7 +435,7 @@ void TfrmCanvas::UpdateTitle() {
   const double zoom = picture_->Zoom();
   const QString percent =
       zoom == 1 ? QString() : QStringLiteral(" (%1%)").arg(static_cast<int>(std::lround(zoom * 100)));
-  setWindowTitle(documentTitle_ + percent + QStringLiteral(" - プレビュー"));
+  setWindowTitle(tr("%1 - プレビュー").arg(documentTitle_ + percent));
 }
 
 void TfrmCanvas::ZoomToFit() {
