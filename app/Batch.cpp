@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -378,7 +379,11 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
   try {
     // The usage errors are English in either language.
     o = Parse(args);
-    SetInterfaceLanguage(BatchLanguage(o));
+    const TLanguage language = BatchLanguage(o);
+    SetInterfaceLanguage(language);
+    // The C library's texts (strerror) follow the locale, which Qt has
+    // taken up in koyomaru-qt: under English they must not be Japanese.
+    if (language == TLanguage::English) std::setlocale(LC_MESSAGES, "C");
     if ((o.command == Command::Convert || o.command == Command::Render) && !OutputTypeOf(o.out))
       throw UsageError{"OUT must end in .bmp, .jpg, .jpeg or .png: " + o.out};
   } catch (const UsageError& e) {
