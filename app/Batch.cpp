@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -22,6 +23,7 @@
 #include "app/WallpaperTimer.h"
 #include "engine/FileIO.h"
 #include "engine/LunarCalendar.h"
+#include "engine/Messages.h"
 #include "pictures/EffectBmp.h"
 #include "pictures/Jpeg.h"
 #include "pictures/PictureError.h"
@@ -253,6 +255,16 @@ int WallpaperTimer(const Options& o, std::ostream& out) {
   return kBatchOk;
 }
 
+// The messages' language: the settings file's choice, else the locale's.
+// A named settings file that cannot be read is reported by the command;
+// until then the default file's choice stands.
+TLanguage BatchLanguage(const Options& o) {
+  std::error_code ec;
+  const bool named =
+      !o.settings.empty() && fs::is_regular_file(o.settings, ec) && ::access(o.settings.c_str(), R_OK) == 0;
+  return TSettingsStore(named ? SettingsLocationOf(o.settings) : DefaultSettingsLocation()).ReadLanguage();
+}
+
 int Formats(std::ostream& out) {
   TEffectBitmap image(UserWorkingImageOptions());
   for (const TPictureFormat& f : image.Formats()) out << f.Extension << '\t' << f.Description << '\n';
@@ -365,7 +377,13 @@ bool BatchNeedsQt(const std::vector<std::string>& args) {
 int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const TBatchParts& parts) {
   Options o;
   try {
+    // The usage errors are English in either language.
     o = Parse(args);
+    const TLanguage language = BatchLanguage(o);
+    SetInterfaceLanguage(language);
+    // The C library's texts (strerror) follow the locale, which Qt has
+    // taken up in koyomaru-qt: under English they must not be Japanese.
+    if (language == TLanguage::English) std::setlocale(LC_MESSAGES, "C");
     if ((o.command == Command::Convert || o.command == Command::Render) && !OutputTypeOf(o.out))
       throw UsageError{"OUT must end in .bmp, .jpg, .jpeg or .png: " + o.out};
   } catch (const UsageError& e) {

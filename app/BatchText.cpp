@@ -6,6 +6,7 @@
 #include "app/RenderPipeline.h"
 #include "app/SettingsLocation.h"
 #include "app/Wallpaper.h"
+#include "engine/Messages.h"
 #include "pictures/BitmapCanvas.h"
 #include "pictures/QtReaders.h"
 
@@ -39,7 +40,7 @@ void PrintMeasures(std::ostream& out, const TCalendarMeasures& m) {
 }
 
 int Render(const Options& o, std::ostream& err) {
-  if (o.memo && o.memo->empty()) throw UsageError{"メモがありません"};
+  if (o.memo && o.memo->empty()) throw UsageError{Translate("Batch", "メモがありません")};
   DrawingInputs in = ReadDrawingInputs(o);
   if (o.months) {
     RenderMonths(o, in, err);

@@ -21,6 +21,7 @@
 #include "app/Drawing.h"
 #include "app/SettingsLocation.h"
 #include "engine/FileIO.h"
+#include "engine/Messages.h"
 #include "pictures/BitmapCanvas.h"
 #include "pictures/EffectBmp.h"
 #include "pictures/GuiApplication.h"
@@ -247,8 +248,10 @@ TPictureDrawing RenderDrawing(const Options& o, DrawingInputs& in, int& textsOut
 
 void WarnTextsOutside(int textsOutside, std::ostream& err, const std::string& file) {
   if (textsOutside <= 0) return;
-  err << "koyomaru: " << (file.empty() ? "" : file + ": ") << "警告: " << kTextsOutsideMessage << " (" << textsOutside
-      << " 個の文字)\n";
+  err << "koyomaru: " << (file.empty() ? "" : file + ": ")
+      << FormatText(Translate("Batch", "警告: カレンダーの一部が画像の外にあります (%1 個の文字)"),
+                    {std::to_string(textsOutside)})
+      << "\n";
 }
 
 TFont RenderFont(const Options& o, const DrawingInputs& in) {

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "components/IniGT.h"
+#include "engine/Messages.h"
 
 namespace koyomaru {
 namespace {
@@ -21,8 +22,6 @@ constexpr const char* kMemo = "Memo";
 constexpr const char* kPreview = "Preview";
 constexpr const char* kJpegSave = "JpegSave";
 constexpr const char* kPreferences = "Preferences";
-
-constexpr const char* kDateError = "日付に変換できない値が渡されました";
 
 using Type = TSettingType;
 
@@ -161,7 +160,7 @@ void WriteRow(TIniGT& ini, const TSettingRow& row, const TSettings& s) {
     case Type::List: ini.WriteStrings(row.Section, row.Key, FieldOf<std::vector<std::string>>(s, row)); break;
     case Type::MonthDate: {
       auto first = s.ChosenMonth();
-      if (!first) throw ESettingsError(kDateError);
+      if (!first) throw ESettingsError(Translate("Settings", "日付に変換できない値が渡されました"));
       ini.WriteInteger(row.Section, row.Key, DayNumberOf(*first));
       break;
     }

@@ -7,6 +7,7 @@
 #include "engine/AsciiText.h"
 #include "engine/Cp932.h"
 #include "engine/FileIO.h"
+#include "engine/Messages.h"
 
 namespace koyomaru {
 namespace {
@@ -334,7 +335,7 @@ namespace {
 [[noreturn]] void FailWrite(const fs::path& path) {
   std::error_code ec;
   fs::path full = fs::absolute(path, ec);
-  throw EIniError((ec ? path : full).string() + " に書き込めません");
+  throw EIniError(FormatText(Translate("IniFile", "%1 に書き込めません"), {(ec ? path : full).string()}));
 }
 
 // The current contents, which a write must keep.  A file that exists but

@@ -18,7 +18,7 @@
 namespace koyomaru {
 
 // A write that the file system refused.  The message is
-// "<full path> に書き込めません".
+// "<full path> に書き込めません", or its English.
 class EIniError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 
+#include "engine/Messages.h"
 #include "pictures/GuiApplication.h"
 #include "pictures/PictureError.h"
 
@@ -187,11 +188,11 @@ void TBitmapCanvas::TextOut(int x, int y, std::string_view text) {
   if (bitmap_.Empty() || clipLeft >= clipRight || clipTop >= clipBottom) return;
 
   QImage mask(static_cast<int>(clipRight - clipLeft), static_cast<int>(clipBottom - clipTop), QImage::Format_Alpha8);
-  if (mask.isNull()) throw EPictureError("文字を描画できません: メモリが足りません");
+  if (mask.isNull()) throw EPictureError(Translate("Pictures", "文字を描画できません: メモリが足りません"));
   mask.fill(0);
   {
     QPainter painter;
-    if (!painter.begin(&mask)) throw EPictureError("文字を描画できません");
+    if (!painter.begin(&mask)) throw EPictureError(Translate("Pictures", "文字を描画できません"));
     QFont drawing = *qfont_;
     // Indexed pictures get hard edges: a blend would need colours the
     // palette lacks.

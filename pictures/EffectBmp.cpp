@@ -6,6 +6,7 @@
 
 #include "engine/AsciiText.h"
 #include "engine/FileIO.h"
+#include "engine/Messages.h"
 #include "pictures/Jpeg.h"
 #include "pictures/PictureError.h"
 #include "pictures/PictureFormats.h"
@@ -25,7 +26,9 @@ bool HiddenFromPlugins(std::string_view extension) {
 // The image's own formats, as the list starts.
 std::vector<TPictureFormat> OwnFormats() {
   std::vector<TPictureFormat> formats;
-  for (const TReaderFormat& f : ReaderFormats()) formats.push_back({std::string(f.Extension), std::string(f.Name)});
+  // The language is set before any image is made, and stays.
+  for (const TReaderFormat& f : ReaderFormats())
+    formats.push_back({std::string(f.Extension), Translate("PictureFormats", f.Name.data())});
   return formats;
 }
 

@@ -21,7 +21,7 @@ namespace koyomaru {
 // One entry of the picture-format list the Open dialog is built from.
 struct TPictureFormat {
   std::string Extension;    // lower case, without the dot
-  std::string Description;  // UTF-8
+  std::string Description;  // UTF-8, in the interface's language
   bool operator==(const TPictureFormat&) const = default;
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/AsciiText.h"
+#include "engine/Messages.h"
 #include "pictures/Jpeg.h"
 #include "pictures/Mag.h"
 #include "pictures/Q0Bmp.h"
@@ -28,12 +29,12 @@ std::unique_ptr<TGraphic> Make() {
 }
 
 constexpr std::array<TReaderFormat, 8> kFormats = {{
-    {"ico", "アイコン", nullptr, true, false, true},
-    {"bmp", "ビットマップ", Make<TBitmapReader>, false, false, true},
-    {"jpeg", "JPEG イメージファイル", Make<TJPEGImage>, false, true, true},
-    {"jpg", "JPEG イメージファイル", Make<TJPEGImage>, false, true, true},
-    {"q0", "フルカラーベタ", Make<TQ0Bitmap>, false, false, true},
-    {"rgb", "フルカラーベタ", Make<TQ0Bitmap>, false, false, true},
+    {"ico", KOYOMARU_TRANSLATABLE("PictureFormats", "アイコン"), nullptr, true, false, true},
+    {"bmp", KOYOMARU_TRANSLATABLE("PictureFormats", "ビットマップ"), Make<TBitmapReader>, false, false, true},
+    {"jpeg", KOYOMARU_TRANSLATABLE("PictureFormats", "JPEG イメージファイル"), Make<TJPEGImage>, false, true, true},
+    {"jpg", KOYOMARU_TRANSLATABLE("PictureFormats", "JPEG イメージファイル"), Make<TJPEGImage>, false, true, true},
+    {"q0", KOYOMARU_TRANSLATABLE("PictureFormats", "フルカラーベタ"), Make<TQ0Bitmap>, false, false, true},
+    {"rgb", KOYOMARU_TRANSLATABLE("PictureFormats", "フルカラーベタ"), Make<TQ0Bitmap>, false, false, true},
     {"mag", "MAki chan Graphic format", Make<TMAGImage>, false, false, true},
     {"png", "PNG Format", Make<TPngGraphic>, false, false, false},
 }};

@@ -17,7 +17,8 @@ using TReaderFactory = std::unique_ptr<TGraphic> (*)();
 
 struct TReaderFormat {
   std::string_view Extension;  // lower case, without the dot
-  std::string_view Name;       // UTF-8, as --formats and the Open dialog show it
+  // In Japanese, null-terminated; shown translated (TEffectBitmap::Formats).
+  std::string_view Name;
   // Null for a format read through Qt: the program that loads Qt registers
   // its reader at start-up (RegisterReader).
   TReaderFactory Create;

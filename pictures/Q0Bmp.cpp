@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/FileIO.h"
+#include "engine/Messages.h"
 #include "engine/TextLines.h"
 #include "pictures/EffectBmp.h"
 #include "pictures/SizeLimits.h"
@@ -69,13 +70,13 @@ std::optional<std::string> ReadSideText(const std::filesystem::path& picture, TQ
 
 const char* toText(TQ0Fault fault) {
   switch (fault) {
-    case TQ0Fault::InvalidFal: return "FAL ファイルが不正です";
+    case TQ0Fault::InvalidFal: return KOYOMARU_TRANSLATABLE("Pictures", "FAL ファイルが不正です");
     case TQ0Fault::NoRows: return "Q0 image error:the file holds no picture row.";
   }
   return "Q0 image error:unknown fault.";
 }
 
-EQ0Error::EQ0Error(TQ0Fault fault) : EPictureError(toText(fault)), fault_(fault) {}
+EQ0Error::EQ0Error(TQ0Fault fault) : EPictureError(Translate("Pictures", toText(fault))), fault_(fault) {}
 
 TQ0SideKind Q0SideKindFor(const std::filesystem::path& picture) {
   const std::string ext = LowerExtension(picture);

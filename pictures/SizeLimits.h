@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/Messages.h"
 #include "pictures/PictureError.h"
 
 namespace koyomaru {
@@ -30,9 +31,10 @@ struct PictureLimits {
 class EPictureTooLarge : public EPictureError {
  public:
   EPictureTooLarge(std::int64_t width, std::int64_t height)
-      : EPictureError("画像が大きすぎます: " + std::to_string(width) + " × " + std::to_string(height) +
-                      " ピクセル (一辺 " + std::to_string(PictureLimits::maxSide) + "、合計 " +
-                      std::to_string(PictureLimits::maxPixels) + " ピクセルまで)"),
+      : EPictureError(
+            FormatText(Translate("Pictures", "画像が大きすぎます: %1 × %2 ピクセル (一辺 %3、合計 %4 ピクセルまで)"),
+                       {std::to_string(width), std::to_string(height), std::to_string(PictureLimits::maxSide),
+                        std::to_string(PictureLimits::maxPixels)})),
         Width(width),
         Height(height) {}
   std::int64_t Width, Height;
@@ -42,8 +44,9 @@ class EPictureTooLarge : public EPictureError {
 class EPictureDataShort : public EPictureError {
  public:
   EPictureDataShort(std::int64_t width, std::int64_t height)
-      : EPictureError("画像データが足りません: " + std::to_string(width) + " × " + std::to_string(height) +
-                      " ピクセルの画像に対してファイルが小さすぎます") {}
+      : EPictureError(FormatText(
+            Translate("Pictures", "画像データが足りません: %1 × %2 ピクセルの画像に対してファイルが小さすぎます"),
+            {std::to_string(width), std::to_string(height)})) {}
 };
 
 // a * b, or nothing when the product does not fit.

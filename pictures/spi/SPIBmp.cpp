@@ -9,6 +9,7 @@
 
 #include "engine/AsciiText.h"
 #include "engine/FileIO.h"
+#include "engine/Messages.h"
 #include "pictures/ByteCursor.h"
 #include "pictures/SizeLimits.h"
 
@@ -89,7 +90,7 @@ void TInSPIAble::Load(std::span<const std::uint8_t> data) {
   stop_ = nullptr;
   const bool bmpFirst = Ext.empty() || EqualsIgnoringAsciiCase(std::string_view(Ext).substr(1), DefaultExt);
   const bool loaded = bmpFirst ? TryBmp(data) || TryPlugins(data) : TryPlugins(data) || TryBmp(data);
-  if (!loaded) throw EPictureError("認識できない画像形式です");
+  if (!loaded) throw EPictureError(Translate("Pictures", "認識できない画像形式です"));
 }
 
 bool TInSPIAble::TryBmp(std::span<const std::uint8_t> data) {

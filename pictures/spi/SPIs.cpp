@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "engine/AsciiText.h"
+#include "engine/Messages.h"
 #include "engine/Paths.h"
 
 namespace koyomaru {
@@ -58,9 +59,11 @@ std::optional<fs::path> ApplicationFolder() {
 
 std::string toText(TSPIErrorKind kind, const std::string& function, const std::string& file) {
   switch (kind) {
-    case TSPIErrorKind::MultipleHosts: return "TSPIs は複数生成できません";
-    case TSPIErrorKind::LoadFailed: return file + ":Susie Pluginがロードできませんでした";
-    case TSPIErrorKind::InvalidAPI: return function + "は[" + file + "]では使えないSusie Plugin APIです";
+    case TSPIErrorKind::MultipleHosts: return Translate("SusiePlugins", "TSPIs は複数生成できません");
+    case TSPIErrorKind::LoadFailed:
+      return FormatText(Translate("SusiePlugins", "%1:Susie Pluginがロードできませんでした"), {file});
+    case TSPIErrorKind::InvalidAPI:
+      return FormatText(Translate("SusiePlugins", "%1は[%2]では使えないSusie Plugin APIです"), {function, file});
   }
   return {};
 }

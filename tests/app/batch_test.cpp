@@ -4,7 +4,11 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
+#include <algorithm>
+#include <array>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -12,8 +16,10 @@
 
 #include "app/Batch.h"
 #include "app/BuildInfo.h"
+#include "app/SettingsLocation.h"
 #include "engine/Cp932.h"
 #include "engine/FileIO.h"
+#include "engine/Messages.h"
 #include "pictures/Bitmap.h"
 #include "pictures/EffectBmp.h"
 #include "pictures/Jpeg.h"
@@ -702,6 +708,178 @@ TEST_F(CalendarNotesLayoutTest, OffOrOutsideTheYearsTheLayoutIsUnchanged) {
   const std::string off = layout;
   SmallTexts("ShowSekki=0\r\n", "2024-02");
   EXPECT_EQ(layout, off);
+}
+
+// ---- The messages' language ---------------------------------------------
+
+// The locale's variables for one test, put back afterwards; the language
+// the batch mode set goes back to the Japanese of the other suites.
+class LocaleGuard {
+ public:
+  explicit LocaleGuard(const char* lang) {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+      const char* value = std::getenv(name);
+      saved_[name] = value ? std::optional<std::string>(value) : std::nullopt;
+      ::unsetenv(name);
+    }
+    ::setenv("LANG", lang, 1);
+  }
+  ~LocaleGuard() {
+    for (const auto& [name, value] : saved_) {
+      if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+      else
+        ::unsetenv(name.c_str());
+    }
+    SetInterfaceLanguage(TLanguage::Japanese);
+  }
+
+ private:
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
+// Kana, kanji, CJK punctuation or full-width forms anywhere in UTF-8 text.
+bool HasJapanese(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (length == 3 && i + 2 < text.size()) {
+      const char32_t c = (char32_t{lead} & 0x0F) << 12 |
+                         (char32_t(static_cast<unsigned char>(text[i + 1])) & 0x3F) << 6 |
+                         (char32_t(static_cast<unsigned char>(text[i + 2])) & 0x3F);
+      if ((c >= 0x3000 && c <= 0x9FFF) || (c >= 0xFF00 && c <= 0xFFEF)) return true;
+    }
+    i += length;
+  }
+  return false;
+}
+
+// A BMP file header and info header declaring a 24-bit picture of this
+// size, followed by `pixelBytes` bytes of zeros.
+std::vector<std::uint8_t> BmpDeclaring(std::int32_t width, std::int32_t height, std::size_t pixelBytes) {
+  std::vector<std::uint8_t> b(54 + pixelBytes, 0);
+  auto put = [&](std::size_t at, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  put(2, static_cast<std::uint32_t>(b.size()), 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, static_cast<std::uint32_t>(width), 4);
+  put(22, static_cast<std::uint32_t>(height), 4);
+  put(26, 1, 2);
+  put(28, 24, 2);
+  return b;
+}
+
+struct PictureFault {
+  const char* name;
+  const char* file;
+  std::vector<std::uint8_t> bytes;
+  const char* japanese;  // today's message after "koyomaru: FILE: "
+  const char* english;
+};
+
+std::vector<PictureFault> PictureFaults() {
+  return {
+      {"unreadable format",
+       "junk.gif",
+       {'j', 'u', 'n', 'k', 0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+       "認識できない画像形式です",
+       "Unrecognized picture format"},
+      {"too large", "wide.bmp", BmpDeclaring(70000, 2, 0),
+       "画像が大きすぎます: 70000 × 2 ピクセル (一辺 65500、合計 268435456 ピクセルまで)",
+       "Picture too large: 70000 × 2 pixels (at most 65500 on a side and 268435456 in all)"},
+      {"truncated", "short.bmp", BmpDeclaring(100, 100, 300),
+       "画像データが足りません: 100 × 100 ピクセルの画像に対してファイルが小さすぎます",
+       "Not enough picture data: the file is too small for a picture of 100 × 100 pixels"},
+  };
+}
+
+// The locale picks the language when no setting does; under English no
+// Japanese reaches the terminal (the file names here are ASCII).
+TEST_F(BatchTest, PictureErrorsFollowTheLocale) {
+  for (const PictureFault& f : PictureFaults()) {
+    WriteFileAtomically(Path(f.file), f.bytes);
+    for (const bool english : {false, true}) {
+      LocaleGuard locale(english ? "en_US.UTF-8" : "ja_JP.UTF-8");
+      const BatchRun r = Batch({"--convert", Path(f.file), Path("o.bmp")});
+      EXPECT_EQ(r.status, 1) << f.name;
+      EXPECT_EQ(r.err, "koyomaru: " + Path(f.file) + ": " + (english ? f.english : f.japanese) + "\n") << f.name;
+      EXPECT_EQ(HasJapanese(r.err), !english) << f.name << ": " << r.err;
+    }
+  }
+}
+
+// The settings file's Preferences/Language wins over the locale, the
+// named file's when there is one, else the default location's.
+TEST_F(RenderTest, TheSettingsLanguageWinsOverTheLocale) {
+  const PictureFault fault = PictureFaults()[0];
+  WriteFileAtomically(Path(fault.file), fault.bytes);
+  const struct {
+    const char* name;
+    const char* lang;
+    const char* stored;  // Preferences/Language, or none
+    bool named;          // in a file named by --settings, else the default one
+    bool english;
+  } cases[] = {
+      {"en over a Japanese locale", "ja_JP.UTF-8", "en", true, true},
+      {"ja over an English locale", "en_US.UTF-8", "ja", true, false},
+      {"empty: the locale's Japanese", "ja_JP.UTF-8", "", true, false},
+      {"empty: the locale's English", "en_US.UTF-8", "", true, true},
+      {"default file's en", "ja_JP.UTF-8", "en", false, true},
+      {"default file's ja", "en_US.UTF-8", "ja", false, false},
+  };
+  const fs::path defaultFile = DefaultSettingsLocation().IniFile;
+  fs::create_directories(defaultFile.parent_path());
+  for (const auto& c : cases) {
+    const std::string ini = std::string("[Preferences]\r\nLanguage=") + c.stored + "\r\n";
+    WriteFileAtomically(c.named ? fs::path(Path("k.ini")) : defaultFile, std::string_view(ini));
+    LocaleGuard locale(c.lang);
+    const std::vector<std::string> args =
+        c.named
+            ? std::vector<std::string>{"--render", Path(fault.file), "-o", Path("o.jpg"), "--settings", Path("k.ini")}
+            : std::vector<std::string>{"--convert", Path(fault.file), Path("o.bmp")};
+    const BatchRun r = Batch(args);
+    EXPECT_EQ(r.err, "koyomaru: " + Path(fault.file) + ": " + (c.english ? fault.english : fault.japanese) + "\n")
+        << c.name;
+    fs::remove(defaultFile);
+  }
+}
+
+TEST_F(BatchTest, FormatsAreNamedInTheLanguage) {
+  LocaleGuard locale("en_US.UTF-8");
+  const BatchRun english = Batch({"--formats"});
+  EXPECT_NE(english.out.find("bmp\tBitmap\n"), std::string::npos) << english.out;
+  EXPECT_NE(english.out.find("q0\tRaw full-color image\n"), std::string::npos) << english.out;
+  EXPECT_FALSE(HasJapanese(english.out)) << english.out;
+  ::setenv("LANG", "ja_JP.UTF-8", 1);
+  const BatchRun japanese = Batch({"--formats"});
+  EXPECT_NE(japanese.out.find("bmp\tビットマップ\n"), std::string::npos) << japanese.out;
+  EXPECT_NE(japanese.out.find("jpg\tJPEG イメージファイル\n"), std::string::npos) << japanese.out;
+}
+
+// Both programs set the language themselves: koyomaru, without Qt, and
+// koyomaru-qt, which koyomaru hands icons and drawings to.
+TEST_F(BatchTest, BothProgramsSpeakTheLocalesLanguage) {
+  const PictureFault fault = PictureFaults()[1];
+  WriteFileAtomically(Path(fault.file), fault.bytes);
+  for (const char* program : {"koyomaru", "koyomaru-qt"}) {
+    for (const bool english : {false, true}) {
+      const std::string line = std::string("env LC_ALL= LC_MESSAGES= LANG=") +
+                               (english ? "en_US.UTF-8" : "ja_JP.UTF-8") + " " + KOYOMARU_BINARY_DIR + "/bin/" +
+                               program + " --convert " + Path(fault.file) + " " + Path("o.bmp") + " 2>&1";
+      FILE* pipe = ::popen(line.c_str(), "r");
+      ASSERT_NE(pipe, nullptr);
+      std::string output;
+      std::array<char, 512> chunk;
+      while (std::size_t n = std::fread(chunk.data(), 1, chunk.size(), pipe)) output.append(chunk.data(), n);
+      EXPECT_EQ(WEXITSTATUS(::pclose(pipe)), 1) << program;
+      EXPECT_EQ(output, "koyomaru: " + Path(fault.file) + ": " + (english ? fault.english : fault.japanese) + "\n")
+          << program;
+    }
+  }
 }
 
 }  // namespace
