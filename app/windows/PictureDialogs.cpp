@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <array>
 
-#include "engine/Messages.h"
 
 namespace koyomaru {
 
@@ -15,8 +14,8 @@ QStringList OpenPictureFilters(const std::vector<TPictureFormat>& formats) {
   for (const TPictureFormat& f : formats) {
     const QString pattern = QStringLiteral("*.") + QString::fromStdString(f.Extension);
     all << pattern;
-    const QString description = QString::fromStdString(Translate("PictureFormats", f.Description.c_str()));
-    entries << QStringLiteral("%1 (%2)").arg(description, pattern);
+    // The working image names its formats in the interface's language.
+    entries << QStringLiteral("%1 (%2)").arg(QString::fromStdString(f.Description), pattern);
   }
   entries.prepend(
       QCoreApplication::translate("koyomaru::OpenPictureFilters", "すべての画像 (%1)").arg(all.join(QLatin1Char(' '))));
