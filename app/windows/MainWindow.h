@@ -202,6 +202,9 @@ class TForm1 : public QMainWindow {
   TFont calendarFont_;
   TFont memoFont_;
   TKyureki kyureki_{};
+  // The place read from the settings, written back unchanged where the
+  // window's place is not known (Wayland).
+  QPoint placeRead_;
   std::unique_ptr<TQtClipboard> clipboard_;
   std::unique_ptr<TfrmCanvas> preview_;
   // What the last Draw put on the preview, which a drag there moves.

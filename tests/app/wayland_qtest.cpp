@@ -11,9 +11,11 @@
 #include <QUrl>
 #include <cstdlib>
 
+#include "app/Settings.h"
 #include "app/windows/MainWindow.h"
 #include "app/windows/PictureDialogs.h"
 #include "app/windows/PreviewWindow.h"
+#include "components/IniGT.h"
 #include "pictures/QtImage.h"
 #include "tests/support/WindowTestSupport.h"
 
@@ -134,6 +136,25 @@ class WaylandTest : public QObject {
     const QRect area = form.Preview().screen()->availableGeometry();
     QVERIFY(form.Preview().width() <= area.width() && form.Preview().height() <= area.height());
     QCOMPARE(form.size(), mainSize);
+  }
+
+  // Wayland tells no window its place: the one read is written back, for
+  // the next X11 session, instead of the made-up one Qt reports.
+  void storedPlaceOutlivesTheSession() {
+    ScratchFolder folder;
+    TIniGT ini;
+    ini.SetFileName(folder.Location().IniFile.string());
+    TSettings settings = TSettings::Defaults(LocalToday());
+    settings.FormLeft = 1350;
+    settings.FormTop = 40;
+    SaveSettings(ini, settings);
+    {
+      TForm1 form(folder.Location());
+      Show(form);
+      form.CloseAtLogout();
+    }
+    const TSettings saved = LoadSettings(ini);
+    QCOMPARE(QPoint(saved.FormLeft, saved.FormTop), QPoint(1350, 40));
   }
 
   void dropOnThePreviewOpensThePicture() {
