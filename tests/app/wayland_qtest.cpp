@@ -40,9 +40,9 @@ void RecordWarnings(QtMsgType type, const QMessageLogContext& context, const QSt
 // the X display whose keyboard is the seat's.
 bool HasSeat() { return std::getenv("KOYOMARU_WAYLAND_SEAT") != nullptr; }
 
-// A key pressed on the seat's keyboard.  A compositor takes a new clipboard
-// only from a client that has had input since the last one was set, as a
-// real Ctrl+C would give.
+// Shift pressed and let go on the seat's keyboard.  A compositor takes a
+// new clipboard only from a client that has had input since the last one
+// was set, as a real Ctrl+C would give.
 bool PressShift() {
   QProcess xdotool;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -51,6 +51,22 @@ bool PressShift() {
   xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("shift")});
   return xdotool.waitForFinished() && xdotool.exitCode() == 0;
 }
+
+// Whether a key was let go in this program since it was made.
+class KeyReleaseSeen : public QObject {
+ public:
+  KeyReleaseSeen() { QCoreApplication::instance()->installEventFilter(this); }
+  bool Seen() const { return seen_; }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::KeyRelease) seen_ = true;
+    return false;
+  }
+
+ private:
+  bool seen_ = false;
+};
 
 // Puts the picture file named by the environment on the clipboard and
 // keeps offering it until it is killed.
@@ -223,8 +239,9 @@ class WaylandTest : public QObject {
     Draw(form);
     // The key goes where the compositor's keyboard focus is.
     QTRY_VERIFY(QApplication::activeWindow());
+    KeyReleaseSeen key;
     QVERIFY(PressShift());
-    QTest::qWait(200);
+    QTRY_VERIFY(key.Seen());
     Copy(form);
     const QString pasted = folder.File("pasted.png");
     QProcess helper;
