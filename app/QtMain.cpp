@@ -20,26 +20,12 @@ int RunBatchCommand(int argc, char** argv, const std::vector<std::string>& args)
   return koyomaru::RunBatch(args, std::cout, std::cerr);
 }
 
-bool IsSet(const char* name) {
-  const char* value = std::getenv(name);
-  return value && *value;
-}
-
-// A session with only a Wayland display gets the wayland platform, whatever
-// else its environment says (a stale XDG_SESSION_TYPE=x11 would make Qt try
-// xcb and abort); with both displays Qt's own choice stands.
-void ChooseWaylandWhenOnlyWayland() {
-  if (IsSet("WAYLAND_DISPLAY") && !IsSet("DISPLAY") && !IsSet("QT_QPA_PLATFORM"))
-    setenv("QT_QPA_PLATFORM", "wayland", 1);
-}
-
 int RunWindows(int argc, char** argv, const std::vector<std::string>& args) {
   // Without a display QApplication would abort; say what works instead.
   if (!koyomaru::HasDisplay()) {
     std::cerr << koyomaru::kNoDisplayMessage;
     return 1;
   }
-  ChooseWaylandWhenOnlyWayland();
   QApplication application(argc, argv);
   return koyomaru::RunDesktop(application, args);
 }
