@@ -27,6 +27,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${KOYOMARU_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt's Wayland platform is a plug-in, which no library dependency brings:
+# without it a Wayland session would run the windows through XWayland, or
+# not at all where there is none.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-wayland")
 # The calendar's Japanese text needs Japanese fonts (settings name both a
 # gothic and a mincho face); Qt's own dialogs speak Japanese with Qt's
 # translations.

@@ -20,6 +20,7 @@
 #include "app/SettingsStore.h"
 #include "app/windows/MainWindow.h"
 #include "app/windows/PreviewWindow.h"
+#include "app/windows/WindowHelpers.h"
 
 namespace koyomaru {
 
@@ -107,10 +108,11 @@ int RunDesktop(QApplication& app, const std::vector<std::string>& args) {
   form.show();
   // A window manager frames the main window a moment after it shows, and
   // the preview goes beside that frame.  Without one there is no frame to
-  // wait for, so the wait is short.
+  // wait for, so the wait is short.  A Wayland compositor places the
+  // windows itself and tells nobody where: nothing to wait for.
   QElapsedTimer waited;
   waited.start();
-  while (form.frameGeometry() == form.geometry() && waited.elapsed() < kFrameWaitMs)
+  while (!OnWayland() && form.frameGeometry() == form.geometry() && waited.elapsed() < kFrameWaitMs)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, kFrameWaitMs);
   form.PlacePreview();
   form.Preview().show();

@@ -210,6 +210,9 @@ class TForm1 : public QMainWindow {
   TKyureki kyureki_{};
   // The interface's language as stored: "ja", "en" or "" for the locale's.
   std::string language_;
+  // The place read from the settings, written back unchanged where the
+  // window's place is not known (Wayland).
+  QPoint placeRead_;
   std::unique_ptr<TQtClipboard> clipboard_;
   std::unique_ptr<TfrmCanvas> preview_;
   // What the last Draw put on the preview, which a drag there moves.

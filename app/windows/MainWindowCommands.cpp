@@ -341,7 +341,11 @@ void TForm1::moveDrawing(QPoint offset) {
 }
 
 void TForm1::showBesidePreview(QPoint screenPoint) {
-  moveOnScreen(screenPoint);
+  // On Wayland the compositor places windows, and the pointer's place on
+  // the screen is not told: the window only comes to the front, as far as
+  // the compositor lets it (Qt asks through the activation protocol where
+  // there is one, and quietly does nothing where there is none).
+  if (!OnWayland()) moveOnScreen(screenPoint);
   raise();
   activateWindow();
 }

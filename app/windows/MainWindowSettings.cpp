@@ -12,6 +12,7 @@
 
 #include "app/windows/ColorPanel.h"
 #include "app/windows/MainWindow.h"
+#include "app/windows/WindowHelpers.h"
 #include "components/DragEdit.h"
 #include "components/HistMenu.h"
 #include "engine/FileIO.h"
@@ -120,6 +121,7 @@ void TForm1::ApplySettings(const TSettings& s) {
   adjustSize();
   const QPoint inside = geometry().topLeft() - frameGeometry().topLeft();
   setGeometry(QRect(frameOnScreen(QPoint(s.FormLeft, s.FormTop) - inside) + inside, size()));
+  placeRead_ = QPoint(s.FormLeft, s.FormTop);
   yearField_->SetPosition(s.Year);
   Select(*monthList_, s.Month - 1);
   calendarFont_ = s.CalendarFont;
@@ -136,8 +138,11 @@ TSettings TForm1::CurrentSettings() const {
   TSettings s;
   for (const TSettingRow& row : SettingsTable())
     if (HasControl(row)) Take(*this, row, s);
-  s.FormLeft = geometry().x();
-  s.FormTop = geometry().y();
+  // A Wayland compositor tells no window where it is: the place of the
+  // last X11 session is kept for the next one.
+  const QPoint place = OnWayland() ? placeRead_ : geometry().topLeft();
+  s.FormLeft = place.x();
+  s.FormTop = place.y();
   s.Year = chosenYear();
   s.Month = monthList_->currentIndex() + 1;
   s.CalendarFont = calendarFont_;

@@ -58,4 +58,6 @@ QMargins FrameMargins(const QWidget& window) {
           frame.bottom() - inner.bottom()};
 }
 
+bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
 }  // namespace koyomaru

@@ -26,4 +26,8 @@ QMessageBox::StandardButton AlertBox(QWidget* owner, const QString& text, TAlert
 // The frame around `window`'s inside; none before a window manager framed it.
 QMargins FrameMargins(const QWidget& window);
 
+// True on a Wayland compositor, which places the top-level windows itself:
+// Qt can neither move them nor learn where they are.
+bool OnWayland();
+
 }  // namespace koyomaru
