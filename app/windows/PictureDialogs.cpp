@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <array>
 
-
 namespace koyomaru {
 
 QStringList OpenPictureFilters(const std::vector<TPictureFormat>& formats) {
