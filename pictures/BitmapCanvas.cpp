@@ -1,6 +1,7 @@
 #include "pictures/BitmapCanvas.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
@@ -52,6 +53,12 @@ QString FontFamilyFor(const std::string& faceName) {
   if (!QFontDatabase::hasFamily(family)) family = QStringLiteral("IPAPGothic");
   known.emplace(faceName, family);
   return family;
+}
+
+bool SameFace(const QString& a, const QString& b) {
+  if (a == b) return true;
+  RequireGuiApplication();
+  return QFontInfo(QFont(a)).family() == QFontInfo(QFont(b)).family();
 }
 
 namespace {

@@ -15,6 +15,11 @@ namespace koyomaru {
 // The font family that draws a face named in a settings file: the Windows
 // Japanese faces map to their metric twins, an uninstalled face to IPAPGothic.
 QString FontFamilyFor(const std::string& faceName);
+// Whether two family names draw with the same face.  fontconfig names a
+// face in the locale's language ("IPA Pゴシック" under Japanese, "IPAPGothic"
+// otherwise) and Qt lists only that name, so names are compared through the
+// face Qt resolves each to.
+bool SameFace(const QString& a, const QString& b);
 // Points to pixels at 96 dots per inch, rounded as MulDiv rounds.
 int PointsToPixels(int points);
 // The Qt font for a font description (colour aside).

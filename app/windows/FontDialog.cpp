@@ -57,7 +57,7 @@ QString FaceStyle(const QString& family, bool bold, bool italic) {
   probe.setBold(bold);
   probe.setItalic(italic);
   const QFontInfo used(probe);
-  return used.family() == family ? used.styleName() : QString();
+  return SameFace(used.family(), family) ? used.styleName() : QString();
 }
 
 // The chooser's font with the given weight and slant, at the face that has them.
@@ -76,6 +76,10 @@ TFontDialog::TFontDialog(const TFont& font, QWidget* parent) : QDialog(parent), 
   chooser_ = new TEmbeddedFontChooser(*this);
   QFont initial = MakeQFont(font);
   initial.setPointSize(std::max(1, font.Size));  // the chooser lists point sizes
+  // The chooser finds its row by the name Qt lists, which for a face with
+  // names in several languages is the locale's ("IPA Pゴシック", not
+  // "IPAPGothic"); by another it falls on the first row.
+  initial.setFamily(QFontInfo(initial).family());
   chooser_->setCurrentFont(Restyled(initial, font.Style & fsBold, font.Style & fsItalic));
   shownFamily_ = chooser_->currentFont().family();
   shownStyle_ = chooser_->currentFont().styleName();
@@ -157,7 +161,7 @@ void TFontDialog::ShowStyle() {
 TFont TFontDialog::Font() const {
   const QFont chosen = chooser_->currentFont();
   TFont font = original_;
-  if (chosen.family() != FontFamilyFor(original_.Name)) font.Name = chosen.family().toStdString();
+  if (!SameFace(chosen.family(), FontFamilyFor(original_.Name))) font.Name = chosen.family().toStdString();
   font.Size = chosen.pointSize() > 0 ? chosen.pointSize() : original_.Size;
   font.Style = (bold_->isChecked() ? fsBold : 0) | (italic_->isChecked() ? fsItalic : 0) |
                (chosen.underline() ? fsUnderline : 0) | (chosen.strikeOut() ? fsStrikeOut : 0);

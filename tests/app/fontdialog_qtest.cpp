@@ -1,8 +1,8 @@
 // The font dialog: who holds bold and italic, and the keys pressed inside
 // the embedded chooser.
 #include <QCheckBox>
-#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -17,6 +17,12 @@ namespace {
 // DejaVu Sans has real bold and oblique faces; the IPA Gothic has only one.
 const char* const kStyledFace = "DejaVu Sans";
 const char* const kPlainFace = "IPAGothic";
+// The name stored by the Windows program, drawn with the IPA P Gothic.
+const char* const kWindowsFace = "ＭＳ Ｐゴシック";
+
+// The face's name as Qt lists it: under a Japanese fontconfig language the
+// IPA faces are listed by their Japanese names ("IPAゴシック").
+QString Listed(const QString& face) { return QFontInfo(QFont(face)).family(); }
 
 QCheckBox& Box(TFontDialog& dialog, const char* name) {
   return *dialog.findChild<QCheckBox*>(QString::fromLatin1(name));
@@ -46,8 +52,9 @@ class FontDialogTest : public QObject {
 
  private slots:
   void initTestCase() {
-    const QStringList families = QFontDatabase::families();
-    if (!families.contains(QLatin1String(kStyledFace)) || !families.contains(QLatin1String(kPlainFace)))
+    // A face that is not installed resolves to a stand-in of another name.
+    if (Listed(kStyledFace) != QLatin1String(kStyledFace) || !Listed(kPlainFace).startsWith(QLatin1String("IPA")) ||
+        !Listed(QStringLiteral("IPAPGothic")).startsWith(QLatin1String("IPA")))
       QSKIP("needs fonts-dejavu-core and fonts-ipafont-gothic");
   }
 
@@ -124,7 +131,8 @@ class FontDialogTest : public QObject {
     QFETCH(QString, shown);
     TFontDialog dialog(TFont{face.toStdString(), 12, clWindowText, style});
     dialog.show();
-    for (const QString& other : faces) {
+    for (const QString& name : faces) {
+      const QString other = Listed(name);
       SelectRow(dialog, QStringLiteral("Font"), other);
       QCOMPARE(dialog.Chooser().currentFont().family(), other);
       QCOMPARE(Box(dialog, "chkBold").isChecked(), bool(style & fsBold));
@@ -136,12 +144,14 @@ class FontDialogTest : public QObject {
     QCOMPARE(dialog.Font().Style, style);
   }
 
-  // Opened and confirmed untouched, the dialog gives back what it was given;
-  // the chooser's own guess put a plain DejaVu Sans on its "Oblique" row.
+  // Opened and confirmed untouched, the dialog gives back what it was given,
+  // on the style row of the face that draws it: the chooser's own guess put
+  // a plain DejaVu Sans on its "Oblique" row, and a face listed by its
+  // Japanese name lost the row and came back renamed.
   void untouchedFontComesBack_data() {
     QTest::addColumn<QString>("face");
     QTest::addColumn<int>("style");
-    for (const char* face : {kStyledFace, kPlainFace}) {
+    for (const char* face : {kStyledFace, kPlainFace, kWindowsFace}) {
       QTest::addRow("%s plain", face) << face << 0;
       QTest::addRow("%s bold", face) << face << int(fsBold);
       QTest::addRow("%s italic", face) << face << int(fsItalic);
@@ -155,6 +165,13 @@ class FontDialogTest : public QObject {
     TFontDialog dialog(original);
     dialog.show();
     QCOMPARE(dialog.Font(), original);
+    QFont drawn(Listed(face == QString::fromUtf8(kWindowsFace) ? QStringLiteral("IPAPGothic") : face));
+    drawn.setBold(style & fsBold);
+    drawn.setItalic(style & fsItalic);
+    QCOMPARE(dialog.Chooser().currentFont().family(), drawn.family());
+    auto* styles = qobject_cast<QListView*>(ChooserPart(dialog, QStringLiteral("Font style")));
+    QVERIFY(styles);
+    QCOMPARE(styles->currentIndex().data().toString(), QFontInfo(drawn).styleName());
     if (face == QLatin1String(kStyledFace)) {
       const QFont shown = dialog.Chooser().currentFont();
       QCOMPARE(shown.bold(), bool(style & fsBold));

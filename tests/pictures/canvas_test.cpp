@@ -36,6 +36,17 @@ TEST(Canvas, WindowsFacesMapToTheirTwins) {
   EXPECT_EQ(FontFamilyFor("No Such Face 123"), "IPAPGothic");
 }
 
+// fontconfig names a face in the locale's language; either name is the face.
+TEST(Canvas, FacesMatchByAnyOfTheirNames) {
+  EXPECT_TRUE(SameFace(QStringLiteral("IPAPGothic"), QStringLiteral("IPAPGothic")));
+  EXPECT_TRUE(SameFace(QStringLiteral("IPA Pゴシック"), QStringLiteral("IPAPGothic")));
+  EXPECT_TRUE(SameFace(QStringLiteral("IPAMincho"), QStringLiteral("IPA明朝")));
+  // The proportional and the fixed-pitch twin are different faces.
+  EXPECT_FALSE(SameFace(QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")));
+  EXPECT_FALSE(SameFace(QStringLiteral("IPA Pゴシック"), QStringLiteral("IPAゴシック")));
+  EXPECT_FALSE(SameFace(QStringLiteral("DejaVu Sans"), QStringLiteral("IPAPGothic")));
+}
+
 TEST(Canvas, MeasuresTheMappedFaceAtItsPixelSize) {
   TBitmap b;
   b.SetSize(10, 10, 24);
