@@ -578,7 +578,7 @@ Do you want to replace it?</translation>
     </message>
     <message>
         <source>予定の編集</source>
-        <translation>Edit Schedule</translation>
+        <translation>Edit Events</translation>
     </message>
     <message>
         <source>題名</source>
@@ -594,7 +594,7 @@ Do you want to replace it?</translation>
     </message>
     <message>
         <source>予定</source>
-        <translation>Schedule</translation>
+        <translation>Events</translation>
     </message>
     <message>
         <source>削除(&amp;D)</source>

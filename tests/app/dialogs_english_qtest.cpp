@@ -83,7 +83,7 @@ class DialogsEnglishTest : public QObject {
     }) << QStringList{"Edit Holidays", "&Add", "&Delete", "OK", "Cancel", "Entry", "Month", "Day", "Title", "Holidays"};
     QTest::newRow("schedule list") << DialogFactory([] {
       return std::make_unique<TdlgDayEdit>(TDayListKind::Schedule, DayList{});
-    }) << QStringList{"Edit Schedule", "Schedule"};
+    }) << QStringList{"Edit Events", "Events"};
     QTest::newRow("rokuyo table") << DialogFactory([] { return std::make_unique<TdlgKyureki>(CountingTable()); })
                                   << QStringList{"Rokuyo Settings", "OK", "Cancel", "From &Calendar", "is", "Day"};
     QTest::newRow("JPEG options") << DialogFactory([] {
