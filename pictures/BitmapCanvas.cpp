@@ -34,6 +34,25 @@ int PointsToPixels(int points) {
   return static_cast<int>(n < 0 ? -q : q);
 }
 
+namespace {
+
+// The font database lists a face under its name in the locale's language
+// and learns its other names only when Qt loads that family, which it does
+// lazily: a name stored under another locale ("IPA明朝" read where
+// "IPAMincho" is listed) would be found or not by what was asked before.
+// At the first miss every family is loaded, so the answer is the same in
+// every locale and every order.
+bool IsInstalledFamily(const QString& family) {
+  if (QFontDatabase::hasFamily(family)) return true;
+  static std::once_flag everyFamilyLoaded;
+  std::call_once(everyFamilyLoaded, [] {
+    for (const QString& each : QFontDatabase::families()) QFontDatabase::styles(each);
+  });
+  return QFontDatabase::hasFamily(family);
+}
+
+}  // namespace
+
 QString FontFamilyFor(const std::string& faceName) {
   static const std::map<std::string, QString> twins = {
       {"ＭＳ Ｐゴシック", "IPAPGothic"}, {"MS PGothic", "IPAPGothic"}, {"MS UI Gothic", "IPAPGothic"},
@@ -50,7 +69,7 @@ QString FontFamilyFor(const std::string& faceName) {
   if (auto it = known.find(faceName); it != known.end()) return it->second;
   auto twin = twins.find(faceName);
   QString family = twin != twins.end() ? twin->second : ToQString(faceName);
-  if (!QFontDatabase::hasFamily(family)) family = QStringLiteral("IPAPGothic");
+  if (!IsInstalledFamily(family)) family = QStringLiteral("IPAPGothic");
   known.emplace(faceName, family);
   return family;
 }

@@ -862,22 +862,53 @@ TEST_F(BatchTest, FormatsAreNamedInTheLanguage) {
 
 // Both programs set the language themselves: koyomaru, without Qt, and
 // koyomaru-qt, which koyomaru hands icons and drawings to.
+// Runs a shell command line; its exit status and what it printed.
+BatchRun Shell(const std::string& line) {
+  FILE* pipe = ::popen(line.c_str(), "r");
+  if (!pipe) return {-1, "", ""};
+  std::string output;
+  std::array<char, 512> chunk;
+  while (std::size_t n = std::fread(chunk.data(), 1, chunk.size(), pipe)) output.append(chunk.data(), n);
+  return {WEXITSTATUS(::pclose(pipe)), output, ""};
+}
+
 TEST_F(BatchTest, BothProgramsSpeakTheLocalesLanguage) {
   const PictureFault fault = PictureFaults()[1];
   WriteFileAtomically(Path(fault.file), fault.bytes);
   for (const char* program : {"koyomaru", "koyomaru-qt"}) {
     for (const bool english : {false, true}) {
-      const std::string line = std::string("env LC_ALL= LC_MESSAGES= LANG=") +
-                               (english ? "en_US.UTF-8" : "ja_JP.UTF-8") + " " + KOYOMARU_BINARY_DIR + "/bin/" +
-                               program + " --convert " + Path(fault.file) + " " + Path("o.bmp") + " 2>&1";
-      FILE* pipe = ::popen(line.c_str(), "r");
-      ASSERT_NE(pipe, nullptr);
-      std::string output;
-      std::array<char, 512> chunk;
-      while (std::size_t n = std::fread(chunk.data(), 1, chunk.size(), pipe)) output.append(chunk.data(), n);
-      EXPECT_EQ(WEXITSTATUS(::pclose(pipe)), 1) << program;
-      EXPECT_EQ(output, "koyomaru: " + Path(fault.file) + ": " + (english ? fault.english : fault.japanese) + "\n")
+      const BatchRun run = Shell(std::string("env LC_ALL= LC_MESSAGES= LANG=") +
+                                 (english ? "en_US.UTF-8" : "ja_JP.UTF-8") + " " + KOYOMARU_BINARY_DIR + "/bin/" +
+                                 program + " --convert " + Path(fault.file) + " " + Path("o.bmp") + " 2>&1");
+      EXPECT_EQ(run.status, 1) << program;
+      EXPECT_EQ(run.out, "koyomaru: " + Path(fault.file) + ": " + (english ? fault.english : fault.japanese) + "\n")
           << program;
+    }
+  }
+}
+
+// A face chosen where fontconfig names it in Japanese is stored by that
+// name; a run in another locale (a timer's, a script's) must draw it with
+// the same face, by whichever of its names it is stored.
+TEST_F(BatchTest, AFontStoredByAnyOfItsNamesDrawsTheSameInEveryLocale) {
+  const auto layout = [&](const std::string& face, const char* fontLanguage) {
+    const std::string ini = Path(face + fontLanguage + ".ini");
+    WriteFileAtomically(ini, "[Calendar]\r\nFont.Name=" + Utf8ToCp932(face) + "\r\nFont.Size=12\r\n");
+    const BatchRun run =
+        Shell(std::string("env LC_ALL= LANG=C.UTF-8 FC_LANG=") + fontLanguage + " " + KOYOMARU_BINARY_DIR +
+              "/bin/koyomaru --render --layout --month 2026-12 --settings " + ini + " 2>&1");
+    EXPECT_EQ(run.status, 0) << run.out;
+    return run.out;
+  };
+  // The measures line tells the faces apart; the whole listing must match.
+  const auto measures = [](const std::string& listing) { return listing.substr(0, listing.find('\n')); };
+  const std::string mincho = layout("IPAMincho", "en");
+  ASSERT_NE(measures(mincho), measures(layout("IPAPGothic", "en"))) << "the faces must measure apart for this test";
+  for (const char* fontLanguage : {"en", "ja"}) {
+    for (const char* face : {"IPAMincho", "IPA明朝"}) {
+      const std::string drawn = layout(face, fontLanguage);
+      EXPECT_TRUE(drawn == mincho) << face << " with fontconfig in " << fontLanguage << ": " << measures(drawn)
+                                   << " instead of " << measures(mincho);
     }
   }
 }
