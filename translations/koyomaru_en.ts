@@ -69,7 +69,7 @@
     <name>Settings</name>
     <message>
         <source>日付に変換できない値が渡されました</source>
-        <translation>The year and month given do not form a date</translation>
+        <translation>The year and month do not form a date</translation>
     </message>
 </context>
 <context>
