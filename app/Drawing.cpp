@@ -20,6 +20,11 @@ int Saturated(long long value) {
       std::clamp<long long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
+// `value` times `factor`, rounded and kept within low..high.
+int Scaled(int value, double factor, int low, int high) {
+  return static_cast<int>(std::clamp<double>(std::lround(value * factor), low, high));
+}
+
 // Passes everything on to `inner` and notes the box of every text; with
 // `draw` off it only measures, so that a drawing's extent is known before
 // anything of it is drawn.
@@ -201,26 +206,20 @@ int TextsOutside(const TTextBoxes& boxes, int width, int height) {
 }
 
 TSettings ScaleCalendar(const TSettings& s, double factor) {
-  auto scaled = [factor](int value, int low, int high) {
-    return static_cast<int>(std::clamp<double>(std::lround(value * factor), low, high));
-  };
   TSettings out = s;
-  out.CalendarFont.Size = scaled(s.CalendarFont.Size, 1, kMaxFontSize);
-  out.H_Space = scaled(s.H_Space, 0, kSpaceMax);
-  out.V_Space = scaled(s.V_Space, 0, kSpaceMax);
-  out.OffsetLeft = scaled(s.OffsetLeft, -kOffsetMax, kOffsetMax);
-  out.OffsetTop = scaled(s.OffsetTop, -kOffsetMax, kOffsetMax);
+  out.CalendarFont.Size = Scaled(s.CalendarFont.Size, factor, 1, kMaxFontSize);
+  out.H_Space = Scaled(s.H_Space, factor, 0, kSpaceMax);
+  out.V_Space = Scaled(s.V_Space, factor, 0, kSpaceMax);
+  out.OffsetLeft = Scaled(s.OffsetLeft, factor, -kOffsetMax, kOffsetMax);
+  out.OffsetTop = Scaled(s.OffsetTop, factor, -kOffsetMax, kOffsetMax);
   return out;
 }
 
 TSettings ScaleMemo(const TSettings& s, double factor) {
-  auto scaled = [factor](int value, int low, int high) {
-    return static_cast<int>(std::clamp<double>(std::lround(value * factor), low, high));
-  };
   TSettings out = s;
-  out.MemoFont.Size = scaled(s.MemoFont.Size, 1, kMaxFontSize);
-  out.MemoOffsetLeft = scaled(s.MemoOffsetLeft, -kOffsetMax, kOffsetMax);
-  out.MemoOffsetTop = scaled(s.MemoOffsetTop, -kOffsetMax, kOffsetMax);
+  out.MemoFont.Size = Scaled(s.MemoFont.Size, factor, 1, kMaxFontSize);
+  out.MemoOffsetLeft = Scaled(s.MemoOffsetLeft, factor, -kOffsetMax, kOffsetMax);
+  out.MemoOffsetTop = Scaled(s.MemoOffsetTop, factor, -kOffsetMax, kOffsetMax);
   return out;
 }
 
