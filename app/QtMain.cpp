@@ -26,6 +26,8 @@ int RunWindows(int argc, char** argv, const std::vector<std::string>& args) {
     std::cerr << koyomaru::kNoDisplayMessage;
     return 1;
   }
+  // The readers through Qt; the batch mode's RunBatch registers its own.
+  koyomaru::RegisterQtReaders();
   QApplication application(argc, argv);
   return koyomaru::RunDesktop(application, args);
 }
@@ -35,9 +37,6 @@ int RunWindows(int argc, char** argv, const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   koyomaru::QuietenRuntimeFolderWarning();
-  // The readers through Qt, for the windows and the batch mode alike: the
-  // koyomaru command hands their files on to this program.
-  koyomaru::RegisterQtReaders();
   if (koyomaru::IsBatchCommand(args)) return RunBatchCommand(argc, argv, args);
   return RunWindows(argc, argv, args);
 }
