@@ -115,6 +115,19 @@ double RoughNewMoonTT(int lunation) { return RoughPhaseTT(lunation, 0.0); }
 
 double RoughSlope(double jdTT) { return Signed(RoughElongation(jdTT + 0.01) - RoughElongation(jdTT - 0.01)) / 0.02; }
 
+// Newton's method with the Sun's mean motion for the slope: the instant (TT)
+// at which `sunLongitude` reaches `longitude`, to `toleranceSeconds`.
+template <typename F>
+double SunReachesTT(F sunLongitude, double longitude, double jdTT, double toleranceSeconds) {
+  constexpr double kSunMeanMotion = 360.0 / 365.2422;
+  for (int i = 0; i < 10; ++i) {
+    const double step = Signed(sunLongitude(jdTT) - longitude) / kSunMeanMotion;
+    jdTT -= step;
+    if (std::abs(step) * kSecondsPerDay < toleranceSeconds) break;
+  }
+  return jdTT;
+}
+
 }  // namespace
 
 double DeltaTSeconds(double y) {
@@ -214,25 +227,14 @@ std::chrono::sys_days MoonPhaseJstDate(int lunation, double phase) {
 }
 
 double SolarLongitudeInstant(double longitude, double jdUTNear) {
-  constexpr double kSunMeanMotion = 360.0 / 365.2422;
-  double jd = TerrestrialFromUniversal(jdUTNear);
-  for (int i = 0; i < 10; ++i) {
-    const double step = Signed(SunApparentLongitude(jd) - longitude) / kSunMeanMotion;
-    jd -= step;
-    if (std::abs(step) * kSecondsPerDay < 0.5) break;
-  }
-  return UniversalFromTerrestrial(jd);
+  return UniversalFromTerrestrial(
+      SunReachesTT(SunApparentLongitude, longitude, TerrestrialFromUniversal(jdUTNear), 0.5));
 }
 
 std::chrono::sys_days SolarLongitudeJstDate(double longitude, double jdUTNear) {
-  constexpr double kSunMeanMotion = 360.0 / 365.2422;
-  double jd = TerrestrialFromUniversal(jdUTNear);
-  for (int i = 0; i < 10; ++i) {
-    const double step = Signed(RoughSunLongitude(CenturiesSinceJ2000(jd)) - longitude) / kSunMeanMotion;
-    jd -= step;
-    if (std::abs(step) * kSecondsPerDay < 1.0) break;
-  }
-  const double rough = UniversalFromTerrestrial(jd);
+  const auto roughSun = [](double jdTT) { return RoughSunLongitude(CenturiesSinceJ2000(jdTT)); };
+  const double rough =
+      UniversalFromTerrestrial(SunReachesTT(roughSun, longitude, TerrestrialFromUniversal(jdUTNear), 1.0));
   if (MinutesFromJstMidnight(rough) > kRoughMarginMinutes) return JstDateOf(rough);
   return JstDateOf(SolarLongitudeInstant(longitude, rough));
 }

@@ -10,7 +10,6 @@
 // clang-format on
 
 #include <algorithm>
-#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
@@ -32,7 +31,7 @@ struct ErrorManager {
   char message[JMSG_LENGTH_MAX];
 };
 
-void ErrorExit(j_common_ptr cinfo) {
+[[noreturn]] void ErrorExit(j_common_ptr cinfo) {
   auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
   (*cinfo->err->format_message)(cinfo, err->message);
   std::longjmp(err->jump, 1);
@@ -54,7 +53,6 @@ void FailWith(j_common_ptr cinfo, const char* message) {
 [[noreturn]] void FailCutShort(j_common_ptr cinfo) {
   cinfo->err->msg_code = JWRN_JPEG_EOF;
   ErrorExit(cinfo);
-  std::abort();  // ErrorExit jumps; never reached
 }
 
 // A picture cut short would otherwise decode with a grey bottom and count as

@@ -46,6 +46,12 @@ std::array<TReaderFactory, kFormats.size()>& Registered() {
   return registered;
 }
 
+const TReaderFormat* FormatNamed(std::string_view extension) {
+  auto it =
+      std::find_if(kFormats.begin(), kFormats.end(), [&](const TReaderFormat& f) { return f.Extension == extension; });
+  return it == kFormats.end() ? nullptr : &*it;
+}
+
 }  // namespace
 
 std::span<const TReaderFormat> ReaderFormats() { return kFormats; }
@@ -53,16 +59,13 @@ std::span<const TReaderFormat> ReaderFormats() { return kFormats; }
 const TReaderFormat* ReaderFormatOf(const std::filesystem::path& path) {
   const std::string ext = LowerAscii(path.extension().string());
   if (ext.size() < 2) return nullptr;
-  const std::string_view name = std::string_view(ext).substr(1);
-  auto it = std::find_if(kFormats.begin(), kFormats.end(), [&](const TReaderFormat& f) { return f.Extension == name; });
-  return it == kFormats.end() ? nullptr : &*it;
+  return FormatNamed(std::string_view(ext).substr(1));
 }
 
 void RegisterReader(std::string_view extension, TReaderFactory create) {
-  auto it =
-      std::find_if(kFormats.begin(), kFormats.end(), [&](const TReaderFormat& f) { return f.Extension == extension; });
-  if (it == kFormats.end()) throw std::logic_error("no picture format ." + std::string(extension));
-  Registered()[static_cast<std::size_t>(it - kFormats.begin())] = create;
+  const TReaderFormat* format = FormatNamed(extension);
+  if (!format) throw std::logic_error("no picture format ." + std::string(extension));
+  Registered()[static_cast<std::size_t>(format - kFormats.data())] = create;
 }
 
 std::unique_ptr<TGraphic> MakeReader(const TReaderFormat& format) {
