@@ -414,14 +414,10 @@ void TfrmCanvas::RenewInto(TBitmap& working) {
 }
 
 void TfrmCanvas::FitToPicture(const TBitmap& working, const QRect& mainFrame, const QMargins& decoration) {
-  shown_ = &working;
-  working_ = &working;
-  drawing_.Clear();
-  drawnBox_ = {};
   dropHint_->hide();
   scroller_->show();
   picture_->SetZoom(1);
-  PictureUpdated();
+  ShowWorkingImage(working);
   PlaceBeside(mainFrame, decoration);
 }
 
