@@ -77,6 +77,9 @@ class TForm1 : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // What a drawing on the preview shows.
+  enum class TDrawn { Nothing, Calendar, Memo };
+
   // MainWindowControls.cpp
   void createActions();
   void createMenus();
@@ -174,8 +177,9 @@ class TForm1 : public QMainWindow {
   bool confirmOverwrite(const QString& name);
   void drawCalendar();
   void drawMemo();
-  // The status line tells when a drawing's texts reach past the picture.
-  void reportTextsOutside(const TTextBoxes& boxes, const TBitmap& picture);
+  // Puts `drawing`, with `painted` drawn on it, on the preview; the status
+  // line tells when its texts reach past the picture.
+  void showDrawing(TBitmap drawing, const TDrawing& painted, TDrawn what);
   void showMemoDrawing(const QString& text);
   void addMemoToHistory(const QString& text);
   void movePositionsTo(QPoint point);
@@ -216,7 +220,6 @@ class TForm1 : public QMainWindow {
   std::unique_ptr<TQtClipboard> clipboard_;
   std::unique_ptr<TfrmCanvas> preview_;
   // What the last Draw put on the preview, which a drag there moves.
-  enum class TDrawn { Nothing, Calendar, Memo };
   TDrawn lastDrawn_ = TDrawn::Nothing;
   // The save dialog's proposal, set by setDocumentName.
   QString proposedSaveName_;

@@ -253,18 +253,18 @@ void TForm1::drawCalendar() {
   TBitmap drawing = image_.Bitmap();
   TBitmapCanvas canvas(drawing);
   const TDrawing painted = DrawCalendar(canvas, s, s.MonthToDraw(LocalToday()) / 1, holidays_, schedules_);
-  reportTextsOutside(painted.texts, drawing);
-  preview_->ShowDrawing(std::move(drawing), GrabBox(painted));
-  lastDrawn_ = TDrawn::Calendar;
-  drawingUnsaved_ = true;
-  emit drawn();
+  showDrawing(std::move(drawing), painted, TDrawn::Calendar);
 }
 
-void TForm1::reportTextsOutside(const TTextBoxes& boxes, const TBitmap& picture) {
-  if (TextsOutside(boxes, picture.Width(), picture.Height()) > 0)
+void TForm1::showDrawing(TBitmap drawing, const TDrawing& painted, TDrawn what) {
+  if (TextsOutside(painted.texts, drawing.Width(), drawing.Height()) > 0)
     statusBar()->showMessage(tr(kTextsOutside));
   else
     statusBar()->clearMessage();
+  preview_->ShowDrawing(std::move(drawing), GrabBox(painted));
+  lastDrawn_ = what;
+  drawingUnsaved_ = true;
+  emit drawn();
 }
 
 void TForm1::addMemoToHistory(const QString& text) {
@@ -289,11 +289,7 @@ void TForm1::showMemoDrawing(const QString& text) {
   TBitmap drawing = image_.Bitmap();
   TBitmapCanvas canvas(drawing);
   const TDrawing painted = DrawMemo(canvas, CurrentSettings(), text.toStdString());
-  reportTextsOutside(painted.texts, drawing);
-  preview_->ShowDrawing(std::move(drawing), GrabBox(painted));
-  lastDrawn_ = TDrawn::Memo;
-  drawingUnsaved_ = true;
-  emit drawn();
+  showDrawing(std::move(drawing), painted, TDrawn::Memo);
 }
 
 void TForm1::clearDrawing() {

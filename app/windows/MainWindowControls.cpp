@@ -114,11 +114,7 @@ QWidget* ShadowGroup(QWidget* page, const char* name, const char* x, const char*
   AddRow(grid, TForm1::tr("横のズレ(&X):"), PositionField(group, x));
   AddRow(grid, TForm1::tr("縦のズレ(&Y):"), PositionField(group, y), 2);
   grid->addWidget(CheckBox(group, italic, TForm1::tr("影を斜体にする(&I)")), 1, 0, 1, 2);
-  auto* panel = new TColorPanel(QString::fromLatin1(color), TForm1::tr("影の色:"), group);
-  auto* label = new QLabel(TForm1::tr("影の色:"), group);
-  label->setBuddy(panel);
-  grid->addWidget(label, 1, 2);
-  grid->addWidget(panel, 1, 3);
+  AddRow(grid, TForm1::tr("影の色:"), new TColorPanel(QString::fromLatin1(color), TForm1::tr("影の色:"), group), 2);
   return group;
 }
 

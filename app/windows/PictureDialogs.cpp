@@ -35,10 +35,13 @@ constexpr std::array<TSaveType, 3> kSaveTypes = {{
     {QT_TRANSLATE_NOOP("koyomaru::TSavePictureDialog", "PNG Image File (*.png)"), "*.png"},
 }};
 
-QString JoinedFilter() {
-  QStringList parts;
-  for (const TSaveType& type : kSaveTypes) parts << QString::fromUtf8(type.name) << QString::fromUtf8(type.patterns);
-  return parts.join(QLatin1Char('|'));
+// The patterns of a type (1 to 3), without the ";" between them: Qt
+// separates patterns by blanks only.  None for another number.
+QStringList PatternsOf(int filterIndex) {
+  if (filterIndex < 1 || filterIndex > static_cast<int>(kSaveTypes.size())) return {};
+  QString patterns = QString::fromUtf8(kSaveTypes[static_cast<std::size_t>(filterIndex - 1)].patterns);
+  patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+  return patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
 // Start of the extension (its dot) in the file part, or -1.
@@ -63,8 +66,6 @@ QString LowerExtensionOf(const QString& name) {
   return ext;
 }
 
-const QString TSavePictureDialog::kFilter = JoinedFilter();
-
 TSavePictureDialog::TSavePictureDialog(QWidget* parent, const QString& proposedName, int proposedType)
     : QFileDialog(parent) {
   setObjectName(QStringLiteral("SavePictureDialog1"));
@@ -87,13 +88,7 @@ TSavePictureDialog::TSavePictureDialog(QWidget* parent, const QString& proposedN
 }
 
 void TSavePictureDialog::ShowFilesOfType(int filterIndex) {
-  // Qt separates patterns by blanks only, so the filter's own "*.jpg; *.jpeg"
-  // would list no .jpg file; the listing gets the patterns without ";".
-  const QStringList lines = kFilter.split(QLatin1Char('|'));
-  QString patterns = lines.value(2 * filterIndex - 1);
-  patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-  if (auto* model = findChild<QFileSystemModel*>())
-    model->setNameFilters(patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+  if (auto* model = findChild<QFileSystemModel*>()) model->setNameFilters(PatternsOf(filterIndex));
 }
 
 int TSavePictureDialog::FilterIndex() const {
@@ -106,17 +101,12 @@ QString TSavePictureDialog::FileNameBox() const {
   return box ? box->text() : QString();
 }
 
-QString TSavePictureDialog::ExtensionOfType(int filterIndex) {
-  const QStringList lines = kFilter.split(QLatin1Char('|'));
-  const QString patterns = lines.value(2 * filterIndex - 1) + QLatin1Char(';');
-  return patterns.mid(1, patterns.indexOf(QLatin1Char(';')) - 1);
-}
+QString TSavePictureDialog::ExtensionOfType(int filterIndex) { return PatternsOf(filterIndex).value(0).mid(1); }
 
 int TSavePictureDialog::TypeOfName(const QString& name) {
-  const QString extension = LowerExtensionOf(name);
-  if (extension == QLatin1String(".bmp")) return kBmp;
-  if (extension == QLatin1String(".jpg") || extension == QLatin1String(".jpeg")) return kJpeg;
-  if (extension == QLatin1String(".png")) return kPng;
+  const QString pattern = QLatin1Char('*') + LowerExtensionOf(name);
+  for (int type = kBmp; type <= kPng; ++type)
+    if (PatternsOf(type).contains(pattern)) return type;
   return 0;
 }
 

@@ -22,10 +22,7 @@ class TSavePictureDialog : public QFileDialog {
   Q_OBJECT
 
  public:
-  // Entry 1 BMP, entry 2 JPEG, entry 3 PNG, description and patterns
-  // separated by "|".  The descriptions are the untranslated ones; the
-  // type list shows them in the interface's language.
-  static const QString kFilter;
+  // The types, in the order of the type list.
   enum { kBmp = 1, kJpeg = 2, kPng = 3 };
 
   // Opens on `proposedName` with the type `proposedType` chosen.

@@ -173,9 +173,11 @@ QPoint TPreviewImage::ToPicture(QPointF point) const {
 
 QPointF TPreviewImage::FromPicture(QPointF point) const { return point * zoom_ / devicePixelRatioF(); }
 
-QRect TPreviewImage::WidgetRect(QRect box) const {
-  return QRectF(FromPicture(box.topLeft()), FromPicture(box.bottomRight() + QPoint(1, 1))).toAlignedRect();
+QRectF TPreviewImage::WidgetArea(const QRectF& box) const {
+  return {FromPicture(box.topLeft()), FromPicture(box.bottomRight())};
 }
+
+QRect TPreviewImage::WidgetRect(QRect box) const { return WidgetArea(QRectF(box)).toAlignedRect(); }
 
 void TPreviewImage::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
@@ -193,8 +195,7 @@ void TPreviewImage::paintEvent(QPaintEvent* event) {
     const QPoint first = ToPicture(exposed.topLeft());
     const QPoint last = ToPicture(QPointF(exposed.bottomRight()) + QPointF(1, 1));
     const QRect from = QRect(first, last).intersected(view_.rect());
-    painter.drawImage(QRectF(FromPicture(from.topLeft()), FromPicture(from.bottomRight() + QPoint(1, 1))), view_,
-                      QRectF(from));
+    painter.drawImage(WidgetArea(QRectF(from)), view_, QRectF(from));
   }
   if (liftedBox_.isNull()) {
     const QRect handle = SizeHandleRect();
@@ -206,10 +207,8 @@ void TPreviewImage::paintEvent(QPaintEvent* event) {
     return;
   }
   painter.setRenderHint(QPainter::SmoothPixmapTransform, zoom_ < 1 || liftedFactor_ != 1);
-  painter.drawImage(QRectF(FromPicture(liftedBox_.topLeft()), FromPicture(liftedBox_.bottomRight() + QPoint(1, 1))),
-                    liftedPatch_);
-  const QRectF target = LiftedTarget();
-  painter.drawImage(QRectF(FromPicture(target.topLeft()), FromPicture(target.bottomRight())), liftedTexts_);
+  painter.drawImage(WidgetArea(QRectF(liftedBox_)), liftedPatch_);
+  painter.drawImage(WidgetArea(LiftedTarget()), liftedTexts_);
 }
 
 QRectF TPreviewImage::LiftedTarget() const {
@@ -261,13 +260,9 @@ void TPreviewImage::MoveLifted(QPoint offset) {
 void TPreviewImage::ScaleLifted(double factor) {
   if (liftedBox_.isNull() || factor == liftedFactor_) return;
   // As for a move: only the texts' old and new places are painted again.
-  auto shown = [this] {
-    const QRectF target = LiftedTarget();
-    return QRectF(FromPicture(target.topLeft()), FromPicture(target.bottomRight())).toAlignedRect();
-  };
-  update(shown().adjusted(-1, -1, 1, 1));
+  update(WidgetArea(LiftedTarget()).toAlignedRect().adjusted(-1, -1, 1, 1));
   liftedFactor_ = factor;
-  update(shown().adjusted(-1, -1, 1, 1));
+  update(WidgetArea(LiftedTarget()).toAlignedRect().adjusted(-1, -1, 1, 1));
 }
 
 void TPreviewImage::DropLifted() {
@@ -414,14 +409,10 @@ void TfrmCanvas::RenewInto(TBitmap& working) {
 }
 
 void TfrmCanvas::FitToPicture(const TBitmap& working, const QRect& mainFrame, const QMargins& decoration) {
-  shown_ = &working;
-  working_ = &working;
-  drawing_.Clear();
-  drawnBox_ = {};
   dropHint_->hide();
   scroller_->show();
   picture_->SetZoom(1);
-  PictureUpdated();
+  ShowWorkingImage(working);
   PlaceBeside(mainFrame, decoration);
 }
 

@@ -74,7 +74,9 @@ class TPreviewImage : public QWidget {
 
  private:
   void Rescale();
-  // The part of this widget that shows the picture rectangle `box`.
+  // The part of this widget that shows the picture rectangle `box`, and
+  // the whole pixels that cover it.
+  QRectF WidgetArea(const QRectF& box) const;
   QRect WidgetRect(QRect box) const;
   // Where the lifted texts are shown now, in picture pixels.
   QRectF LiftedTarget() const;
