@@ -80,7 +80,6 @@ TDrawnBox GrabBox(const TDrawing& drawing);
 
 // How many of the boxes reach outside a picture of the given size.
 int TextsOutside(const TTextBoxes& boxes, int pictureWidth, int pictureHeight);
-inline constexpr const char* kTextsOutsideMessage = "カレンダーの一部が画像の外にあります";
 
 // The calendar scaled by one factor: its font size, the gaps and the
 // shadow offsets, each rounded and kept within its setting's range.

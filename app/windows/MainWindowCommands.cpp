@@ -52,11 +52,6 @@ bool SameFile(const QString& a, const QString& b) {
   return first.absoluteFilePath() == second.absoluteFilePath();
 }
 
-// The batch mode's warning, marked for the translation in the window's
-// context; the same text, so that both tell it alike.
-constexpr const char* kTextsOutside = QT_TRANSLATE_NOOP("koyomaru::TForm1", "カレンダーの一部が画像の外にあります");
-static_assert(std::string_view(kTextsOutside) == kTextsOutsideMessage);
-
 // The extension a name without a type's own gets.
 QString ForcedExtension(int type) {
   switch (type) {
@@ -258,7 +253,7 @@ void TForm1::drawCalendar() {
 
 void TForm1::showDrawing(TBitmap drawing, const TDrawing& painted, TDrawn what) {
   if (TextsOutside(painted.texts, drawing.Width(), drawing.Height()) > 0)
-    statusBar()->showMessage(tr(kTextsOutside));
+    statusBar()->showMessage(tr("カレンダーの一部が画像の外にあります"));
   else
     statusBar()->clearMessage();
   preview_->ShowDrawing(std::move(drawing), GrabBox(painted));
