@@ -12,7 +12,6 @@
 #include "app/Drawing.h"
 #include "app/windows/MainWindow.h"
 #include "app/windows/PreviewWindow.h"
-#include "components/IniGT.h"
 #include "tests/support/WindowTestSupport.h"
 
 using namespace koyomaru;
@@ -51,11 +50,9 @@ struct DrawnWindow {
   std::unique_ptr<TForm1> form;
 
   DrawnWindow(bool memo, double zoom, int left = 40) {
-    TIniGT ini;
-    ini.SetFileName(folder.Location().IniFile.string());
     TSettings s = SizedSettings();
     s.Left = s.MemoLeft = left;
-    SaveSettings(ini, s);
+    WriteSettingsFile(folder, s);
     form = std::make_unique<TForm1>(folder.Location());
     form->LoadPicture(WriteGradientBmp(folder, "p.bmp", 1200, 900));
     TfrmCanvas& preview = form->Preview();

@@ -15,7 +15,6 @@
 #include "app/windows/MainWindow.h"
 #include "app/windows/PictureDialogs.h"
 #include "app/windows/PreviewWindow.h"
-#include "components/IniGT.h"
 #include "pictures/QtImage.h"
 #include "tests/support/WindowTestSupport.h"
 
@@ -158,18 +157,16 @@ class WaylandTest : public QObject {
   // the next X11 session, instead of the made-up one Qt reports.
   void storedPlaceOutlivesTheSession() {
     ScratchFolder folder;
-    TIniGT ini;
-    ini.SetFileName(folder.Location().IniFile.string());
     TSettings settings = TSettings::Defaults(LocalToday());
     settings.FormLeft = 1350;
     settings.FormTop = 40;
-    SaveSettings(ini, settings);
+    WriteSettingsFile(folder, settings);
     {
       TForm1 form(folder.Location());
       Show(form);
       form.CloseAtLogout();
     }
-    const TSettings saved = LoadSettings(ini);
+    const TSettings saved = ReadSettingsFile(folder);
     QCOMPARE(QPoint(saved.FormLeft, saved.FormTop), QPoint(1350, 40));
   }
 

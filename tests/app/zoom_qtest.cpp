@@ -20,7 +20,6 @@
 #include "app/Drawing.h"
 #include "app/windows/MainWindow.h"
 #include "app/windows/PreviewWindow.h"
-#include "components/IniGT.h"
 #include "pictures/BitmapCanvas.h"
 #include "tests/support/WindowTestSupport.h"
 
@@ -450,9 +449,7 @@ class ZoomTest : public QObject {
     TSettings s = TSettings::Defaults(LocalToday());
     s.FormLeft = 5000;
     s.FormTop = 4000;
-    TIniGT ini;
-    ini.SetFileName(folder.Location().IniFile.string());
-    SaveSettings(ini, s);
+    WriteSettingsFile(folder, s);
     TForm1 form(folder.Location());
     form.show();
     const QRect area = form.screen()->availableGeometry();
@@ -467,9 +464,7 @@ class ZoomTest : public QObject {
     // Where it is, in the terms it was read.
     const QPoint at = form.geometry().topLeft();
     QVERIFY(form.close());
-    TIniGT written;
-    written.SetFileName(folder.Location().IniFile.string());
-    const TSettings saved = LoadSettings(written);
+    const TSettings saved = ReadSettingsFile(folder);
     QCOMPARE(QPoint(saved.FormLeft, saved.FormTop), at);
   }
 };

@@ -16,7 +16,9 @@
 #include <functional>
 #include <string>
 
+#include "app/Settings.h"
 #include "app/SettingsLocation.h"
+#include "components/IniGT.h"
 #include "pictures/Bitmap.h"
 
 namespace koyomaru::testing {
@@ -42,6 +44,20 @@ class ScratchFolder {
  private:
   std::filesystem::path path_;
 };
+
+// The settings as a window on `folder` reads them at start and writes
+// them at closing.
+inline TSettings ReadSettingsFile(const ScratchFolder& folder) {
+  TIniGT ini;
+  ini.SetFileName(folder.Location().IniFile.string());
+  return LoadSettings(ini);
+}
+
+inline void WriteSettingsFile(const ScratchFolder& folder, const TSettings& settings) {
+  TIniGT ini;
+  ini.SetFileName(folder.Location().IniFile.string());
+  SaveSettings(ini, settings);
+}
 
 // A 24-bit gradient, different in every pixel row and column.
 inline TBitmap GradientBitmap(int width, int height) {
