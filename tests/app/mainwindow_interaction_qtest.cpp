@@ -66,13 +66,6 @@ class MainWindowInteractionTest : public QObject {
   Q_OBJECT
 
  private:
-  static void Draw(TForm1& form) { Captioned(form, QStringLiteral("描画"))->click(); }
-  static void ShowPage(TForm1& form, const QString& caption) {
-    auto* pages = Control<QTabWidget>(form, "pages");
-    for (int i = 0; i < pages->count(); ++i)
-      if (pages->tabText(i) == caption) pages->setCurrentIndex(i);
-    QCOMPARE(pages->tabText(pages->currentIndex()), caption);
-  }
   static QDate ChosenMonth(TForm1& form) {
     const TSettings s = form.CurrentSettings();
     return QDate(s.Year, s.Month, 1);

@@ -110,16 +110,9 @@ class MainWindowTest : public QObject {
   Q_OBJECT
 
  private:
-  static void Draw(TForm1& form) { Captioned(form, QStringLiteral("描画"))->click(); }
   static void SaveAs(TForm1& form) { Command(form, QStringLiteral("名前を付けて保存(&A)..."))->trigger(); }
   static void Paste(TForm1& form) { Command(form, QStringLiteral("イメージの貼り付け(&P)"))->trigger(); }
   static void Copy(TForm1& form) { Command(form, QStringLiteral("イメージのコピー(&C)"))->trigger(); }
-  static void ShowPage(TForm1& form, const QString& caption) {
-    auto* pages = Control<QTabWidget>(form, "pages");
-    for (int i = 0; i < pages->count(); ++i)
-      if (pages->tabText(i) == caption) pages->setCurrentIndex(i);
-    QCOMPARE(pages->tabText(pages->currentIndex()), caption);
-  }
 
   static void VerifyPictureIsReported(const QString& picture, const QString& reason) {
     ScratchFolder folder;

@@ -37,12 +37,6 @@ extern "C" void* mmap(void* address, std::size_t length, int protection, int fla
   return reinterpret_cast<void*>(::syscall(SYS_mmap, address, length, protection, flags, fd, offset));
 }
 
-namespace {
-
-void Draw(TForm1& form) { Captioned(form, QStringLiteral("描画"))->click(); }
-
-}  // namespace
-
 class OutOfMemoryTest : public QObject {
   Q_OBJECT
 

@@ -112,7 +112,6 @@ class WaylandTest : public QObject {
   Q_OBJECT
 
  private:
-  static void Draw(TForm1& form) { Captioned(form, QStringLiteral("描画"))->click(); }
   static void Paste(TForm1& form) { Command(form, QStringLiteral("イメージの貼り付け(&P)"))->trigger(); }
   static void Copy(TForm1& form) { Command(form, QStringLiteral("イメージのコピー(&C)"))->trigger(); }
 
