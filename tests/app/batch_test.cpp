@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QImageWriter>
 #include <algorithm>
-#include <array>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +23,7 @@
 #include "pictures/EffectBmp.h"
 #include "pictures/Jpeg.h"
 #include "pictures/png/PngGraphic.h"
+#include "tests/support/ShellCommand.h"
 
 namespace koyomaru {
 namespace {
@@ -862,26 +862,16 @@ TEST_F(BatchTest, FormatsAreNamedInTheLanguage) {
 
 // Both programs set the language themselves: koyomaru, without Qt, and
 // koyomaru-qt, which koyomaru hands icons and drawings to.
-// Runs a shell command line; its exit status and what it printed.
-BatchRun Shell(const std::string& line) {
-  FILE* pipe = ::popen(line.c_str(), "r");
-  if (!pipe) return {-1, "", ""};
-  std::string output;
-  std::array<char, 512> chunk;
-  while (std::size_t n = std::fread(chunk.data(), 1, chunk.size(), pipe)) output.append(chunk.data(), n);
-  return {WEXITSTATUS(::pclose(pipe)), output, ""};
-}
-
 TEST_F(BatchTest, BothProgramsSpeakTheLocalesLanguage) {
   const PictureFault fault = PictureFaults()[1];
   WriteFileAtomically(Path(fault.file), fault.bytes);
   for (const char* program : {"koyomaru", "koyomaru-qt"}) {
     for (const bool english : {false, true}) {
-      const BatchRun run = Shell(std::string("env LC_ALL= LC_MESSAGES= LANG=") +
-                                 (english ? "en_US.UTF-8" : "ja_JP.UTF-8") + " " + KOYOMARU_BINARY_DIR + "/bin/" +
-                                 program + " --convert " + Path(fault.file) + " " + Path("o.bmp") + " 2>&1");
+      const testing::TShellRun run = testing::RunShell(
+          std::string("env LC_ALL= LC_MESSAGES= LANG=") + (english ? "en_US.UTF-8" : "ja_JP.UTF-8") + " " +
+          KOYOMARU_BINARY_DIR + "/bin/" + program + " --convert " + Path(fault.file) + " " + Path("o.bmp") + " 2>&1");
       EXPECT_EQ(run.status, 1) << program;
-      EXPECT_EQ(run.out, "koyomaru: " + Path(fault.file) + ": " + (english ? fault.english : fault.japanese) + "\n")
+      EXPECT_EQ(run.output, "koyomaru: " + Path(fault.file) + ": " + (english ? fault.english : fault.japanese) + "\n")
           << program;
     }
   }
@@ -894,11 +884,11 @@ TEST_F(BatchTest, AFontStoredByAnyOfItsNamesDrawsTheSameInEveryLocale) {
   const auto layout = [&](const std::string& face, const char* fontLanguage) {
     const std::string ini = Path(face + fontLanguage + ".ini");
     WriteFileAtomically(ini, "[Calendar]\r\nFont.Name=" + Utf8ToCp932(face) + "\r\nFont.Size=12\r\n");
-    const BatchRun run =
-        Shell(std::string("env LC_ALL= LANG=C.UTF-8 FC_LANG=") + fontLanguage + " " + KOYOMARU_BINARY_DIR +
-              "/bin/koyomaru --render --layout --month 2026-12 --settings " + ini + " 2>&1");
-    EXPECT_EQ(run.status, 0) << run.out;
-    return run.out;
+    const testing::TShellRun run =
+        testing::RunShell(std::string("env LC_ALL= LANG=C.UTF-8 FC_LANG=") + fontLanguage + " " + KOYOMARU_BINARY_DIR +
+                          "/bin/koyomaru --render --layout --month 2026-12 --settings " + ini + " 2>&1");
+    EXPECT_EQ(run.status, 0) << run.output;
+    return run.output;
   };
   // The measures line tells the faces apart; the whole listing must match.
   const auto measures = [](const std::string& listing) { return listing.substr(0, listing.find('\n')); };
