@@ -23,6 +23,7 @@
 #include "pictures/EffectBmp.h"
 #include "pictures/Jpeg.h"
 #include "pictures/png/PngGraphic.h"
+#include "tests/support/LocaleEnvironment.h"
 #include "tests/support/ShellCommand.h"
 
 namespace koyomaru {
@@ -716,26 +717,11 @@ TEST_F(CalendarNotesLayoutTest, OffOrOutsideTheYearsTheLayoutIsUnchanged) {
 // the batch mode set goes back to the Japanese of the other suites.
 class LocaleGuard {
  public:
-  explicit LocaleGuard(const char* lang) {
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-      const char* value = std::getenv(name);
-      saved_[name] = value ? std::optional<std::string>(value) : std::nullopt;
-      ::unsetenv(name);
-    }
-    ::setenv("LANG", lang, 1);
-  }
-  ~LocaleGuard() {
-    for (const auto& [name, value] : saved_) {
-      if (value)
-        ::setenv(name.c_str(), value->c_str(), 1);
-      else
-        ::unsetenv(name.c_str());
-    }
-    SetInterfaceLanguage(TLanguage::Japanese);
-  }
+  explicit LocaleGuard(const char* lang) : environment_(lang) {}
+  ~LocaleGuard() { SetInterfaceLanguage(TLanguage::Japanese); }
 
  private:
-  std::map<std::string, std::optional<std::string>> saved_;
+  testing::LocaleEnvironment environment_;
 };
 
 // Kana, kanji, CJK punctuation or full-width forms anywhere in UTF-8 text.
