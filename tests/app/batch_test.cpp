@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QImageWriter>
 #include <algorithm>
-#include <array>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +23,8 @@
 #include "pictures/EffectBmp.h"
 #include "pictures/Jpeg.h"
 #include "pictures/png/PngGraphic.h"
+#include "tests/support/LocaleEnvironment.h"
+#include "tests/support/ShellCommand.h"
 
 namespace koyomaru {
 namespace {
@@ -716,26 +717,11 @@ TEST_F(CalendarNotesLayoutTest, OffOrOutsideTheYearsTheLayoutIsUnchanged) {
 // the batch mode set goes back to the Japanese of the other suites.
 class LocaleGuard {
  public:
-  explicit LocaleGuard(const char* lang) {
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-      const char* value = std::getenv(name);
-      saved_[name] = value ? std::optional<std::string>(value) : std::nullopt;
-      ::unsetenv(name);
-    }
-    ::setenv("LANG", lang, 1);
-  }
-  ~LocaleGuard() {
-    for (const auto& [name, value] : saved_) {
-      if (value)
-        ::setenv(name.c_str(), value->c_str(), 1);
-      else
-        ::unsetenv(name.c_str());
-    }
-    SetInterfaceLanguage(TLanguage::Japanese);
-  }
+  explicit LocaleGuard(const char* lang) : environment_(lang) {}
+  ~LocaleGuard() { SetInterfaceLanguage(TLanguage::Japanese); }
 
  private:
-  std::map<std::string, std::optional<std::string>> saved_;
+  testing::LocaleEnvironment environment_;
 };
 
 // Kana, kanji, CJK punctuation or full-width forms anywhere in UTF-8 text.
@@ -862,26 +848,16 @@ TEST_F(BatchTest, FormatsAreNamedInTheLanguage) {
 
 // Both programs set the language themselves: koyomaru, without Qt, and
 // koyomaru-qt, which koyomaru hands icons and drawings to.
-// Runs a shell command line; its exit status and what it printed.
-BatchRun Shell(const std::string& line) {
-  FILE* pipe = ::popen(line.c_str(), "r");
-  if (!pipe) return {-1, "", ""};
-  std::string output;
-  std::array<char, 512> chunk;
-  while (std::size_t n = std::fread(chunk.data(), 1, chunk.size(), pipe)) output.append(chunk.data(), n);
-  return {WEXITSTATUS(::pclose(pipe)), output, ""};
-}
-
 TEST_F(BatchTest, BothProgramsSpeakTheLocalesLanguage) {
   const PictureFault fault = PictureFaults()[1];
   WriteFileAtomically(Path(fault.file), fault.bytes);
   for (const char* program : {"koyomaru", "koyomaru-qt"}) {
     for (const bool english : {false, true}) {
-      const BatchRun run = Shell(std::string("env LC_ALL= LC_MESSAGES= LANG=") +
-                                 (english ? "en_US.UTF-8" : "ja_JP.UTF-8") + " " + KOYOMARU_BINARY_DIR + "/bin/" +
-                                 program + " --convert " + Path(fault.file) + " " + Path("o.bmp") + " 2>&1");
+      const testing::TShellRun run = testing::RunShell(
+          std::string("env LC_ALL= LC_MESSAGES= LANG=") + (english ? "en_US.UTF-8" : "ja_JP.UTF-8") + " " +
+          KOYOMARU_BINARY_DIR + "/bin/" + program + " --convert " + Path(fault.file) + " " + Path("o.bmp") + " 2>&1");
       EXPECT_EQ(run.status, 1) << program;
-      EXPECT_EQ(run.out, "koyomaru: " + Path(fault.file) + ": " + (english ? fault.english : fault.japanese) + "\n")
+      EXPECT_EQ(run.output, "koyomaru: " + Path(fault.file) + ": " + (english ? fault.english : fault.japanese) + "\n")
           << program;
     }
   }
@@ -894,11 +870,11 @@ TEST_F(BatchTest, AFontStoredByAnyOfItsNamesDrawsTheSameInEveryLocale) {
   const auto layout = [&](const std::string& face, const char* fontLanguage) {
     const std::string ini = Path(face + fontLanguage + ".ini");
     WriteFileAtomically(ini, "[Calendar]\r\nFont.Name=" + Utf8ToCp932(face) + "\r\nFont.Size=12\r\n");
-    const BatchRun run =
-        Shell(std::string("env LC_ALL= LANG=C.UTF-8 FC_LANG=") + fontLanguage + " " + KOYOMARU_BINARY_DIR +
-              "/bin/koyomaru --render --layout --month 2026-12 --settings " + ini + " 2>&1");
-    EXPECT_EQ(run.status, 0) << run.out;
-    return run.out;
+    const testing::TShellRun run =
+        testing::RunShell(std::string("env LC_ALL= LANG=C.UTF-8 FC_LANG=") + fontLanguage + " " + KOYOMARU_BINARY_DIR +
+                          "/bin/koyomaru --render --layout --month 2026-12 --settings " + ini + " 2>&1");
+    EXPECT_EQ(run.status, 0) << run.output;
+    return run.output;
   };
   // The measures line tells the faces apart; the whole listing must match.
   const auto measures = [](const std::string& listing) { return listing.substr(0, listing.find('\n')); };

@@ -14,7 +14,6 @@
 #include "app/Settings.h"
 #include "app/windows/MainWindow.h"
 #include "app/windows/PreviewWindow.h"
-#include "components/IniGT.h"
 #include "engine/Messages.h"
 #include "tests/support/InterfaceTexts.h"
 #include "tests/support/WindowTestSupport.h"
@@ -91,18 +90,6 @@ class TEnglishInterface {
   bool loaded_ = false;
 };
 
-void WriteSettings(const ScratchFolder& folder, const TSettings& settings) {
-  TIniGT ini;
-  ini.SetFileName(folder.Location().IniFile.string());
-  SaveSettings(ini, settings);
-}
-
-TSettings ReadSettings(const ScratchFolder& folder) {
-  TIniGT ini;
-  ini.SetFileName(folder.Location().IniFile.string());
-  return LoadSettings(ini);
-}
-
 // A calendar with as much Japanese on it as it can carry: era, month and
 // weekday names, rokuyo, holidays and the calendar notes.
 TBitmap DrawnCalendar(const ScratchFolder& folder) {
@@ -116,7 +103,7 @@ TBitmap DrawnCalendar(const ScratchFolder& folder) {
   s.ShowSekki = s.ShowZassetsu = s.ShowMoon = s.ShowSenjitsu = true;
   s.Left = 4;
   s.Top = 4;
-  WriteSettings(folder, s);
+  WriteSettingsFile(folder, s);
   TForm1 form(folder.Location());
   form.LoadPicture(WriteGradientBmp(folder, "drawn.bmp", 480, 360));
   Control<QAction>(form, "drawAction")->trigger();
@@ -198,14 +185,14 @@ class InterfaceLanguageTest : public QObject {
     ScratchFolder folder;
     TSettings s = TSettings::Defaults(LocalToday());
     s.Language = stored.toStdString();
-    WriteSettings(folder, s);
+    WriteSettingsFile(folder, s);
     {
       MessageBoxRecorder notes;
       TForm1 form(folder.Location());
       Control<QAction>(form, qPrintable(choice))->trigger();
       QVERIFY(form.close());
     }
-    QCOMPARE(QString::fromStdString(ReadSettings(folder).Language), written);
+    QCOMPARE(QString::fromStdString(ReadSettingsFile(folder).Language), written);
     QFile file(QString::fromStdString(folder.Location().IniFile.string()));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -217,12 +204,12 @@ class InterfaceLanguageTest : public QObject {
     ScratchFolder folder;
     TSettings s = TSettings::Defaults(LocalToday());
     s.Language = "en";
-    WriteSettings(folder, s);
+    WriteSettingsFile(folder, s);
     {
       TForm1 form(folder.Location());
       QVERIFY(form.close());
     }
-    QCOMPARE(ReadSettings(folder).Language, std::string("en"));
+    QCOMPARE(ReadSettingsFile(folder).Language, std::string("en"));
   }
 
   void languageMenuChecksTheStoredChoice_data() {
@@ -243,7 +230,7 @@ class InterfaceLanguageTest : public QObject {
     ScratchFolder folder;
     TSettings s = TSettings::Defaults(LocalToday());
     s.Language = stored.toStdString();
-    WriteSettings(folder, s);
+    WriteSettingsFile(folder, s);
     TForm1 form(folder.Location());
     for (const char* name : {"languageSystemAction", "languageJapaneseAction", "languageEnglishAction"})
       QCOMPARE(Control<QAction>(form, name)->isChecked(), checked == QLatin1String(name));

@@ -20,7 +20,6 @@
 #include "app/windows/ColorPanel.h"
 #include "app/windows/MainWindow.h"
 #include "app/windows/PreviewWindow.h"
-#include "components/IniGT.h"
 #include "pictures/QtImage.h"
 #include "tests/support/WindowTestSupport.h"
 
@@ -35,9 +34,7 @@ void WriteChosenMonth(const ScratchFolder& folder, QDate month) {
   s.UseToday = true;
   s.Year = month.year();
   s.Month = month.month();
-  TIniGT ini;
-  ini.SetFileName(folder.Location().IniFile.string());
-  SaveSettings(ini, s);
+  WriteSettingsFile(folder, s);
 }
 
 // Closes every modal window while it lives and keeps their classes: a live
@@ -69,13 +66,6 @@ class MainWindowInteractionTest : public QObject {
   Q_OBJECT
 
  private:
-  static void Draw(TForm1& form) { Captioned(form, QStringLiteral("描画"))->click(); }
-  static void ShowPage(TForm1& form, const QString& caption) {
-    auto* pages = Control<QTabWidget>(form, "pages");
-    for (int i = 0; i < pages->count(); ++i)
-      if (pages->tabText(i) == caption) pages->setCurrentIndex(i);
-    QCOMPARE(pages->tabText(pages->currentIndex()), caption);
-  }
   static QDate ChosenMonth(TForm1& form) {
     const TSettings s = form.CurrentSettings();
     return QDate(s.Year, s.Month, 1);
@@ -316,9 +306,7 @@ class MainWindowInteractionTest : public QObject {
     QCOMPARE(shown == form.Preview().Picture(), autoDraw);
     AnswerMessageBox(QMessageBox::Discard);  // the drawing is not wanted
     QVERIFY(form.close());
-    TIniGT ini;
-    ini.SetFileName(folder.Location().IniFile.string());
-    QCOMPARE(LoadSettings(ini).AutoDraw, autoDraw);
+    QCOMPARE(ReadSettingsFile(folder).AutoDraw, autoDraw);
   }
 
   // Nothing redraws before a first Draw, nor after Renew or Clear; a

@@ -37,7 +37,6 @@
 #include "app/windows/MainWindow.h"
 #include "app/windows/PictureDialogs.h"
 #include "app/windows/PreviewWindow.h"
-#include "components/IniGT.h"
 #include "engine/FileIO.h"
 #include "pictures/BitmapCanvas.h"
 #include "pictures/QtImage.h"
@@ -47,18 +46,6 @@ using namespace koyomaru;
 using namespace koyomaru::testing;
 
 namespace {
-
-TSettings ReadIni(const ScratchFolder& folder) {
-  TIniGT ini;
-  ini.SetFileName(folder.Location().IniFile.string());
-  return LoadSettings(ini);
-}
-
-void WriteIni(const ScratchFolder& folder, const TSettings& settings) {
-  TIniGT ini;
-  ini.SetFileName(folder.Location().IniFile.string());
-  SaveSettings(ini, settings);
-}
 
 std::string FileBytes(const QString& name) {
   auto bytes = ReadFileBytes(name.toStdString());
@@ -123,16 +110,9 @@ class MainWindowTest : public QObject {
   Q_OBJECT
 
  private:
-  static void Draw(TForm1& form) { Captioned(form, QStringLiteral("描画"))->click(); }
   static void SaveAs(TForm1& form) { Command(form, QStringLiteral("名前を付けて保存(&A)..."))->trigger(); }
   static void Paste(TForm1& form) { Command(form, QStringLiteral("イメージの貼り付け(&P)"))->trigger(); }
   static void Copy(TForm1& form) { Command(form, QStringLiteral("イメージのコピー(&C)"))->trigger(); }
-  static void ShowPage(TForm1& form, const QString& caption) {
-    auto* pages = Control<QTabWidget>(form, "pages");
-    for (int i = 0; i < pages->count(); ++i)
-      if (pages->tabText(i) == caption) pages->setCurrentIndex(i);
-    QCOMPARE(pages->tabText(pages->currentIndex()), caption);
-  }
 
   static void VerifyPictureIsReported(const QString& picture, const QString& reason) {
     ScratchFolder folder;
@@ -245,7 +225,7 @@ class MainWindowTest : public QObject {
     s.MemoItalic = false;
     s.MemoShadowColor = 0x0000FF;
     s.AutoDraw = false;
-    WriteIni(folder, s);
+    WriteSettingsFile(folder, s);
     {
       TForm1 form(folder.Location());
       QCOMPARE(form.CurrentSettings(), s);
@@ -256,7 +236,7 @@ class MainWindowTest : public QObject {
       QCOMPARE(Control<QComboBox>(form, "memoText")->currentText(), QStringLiteral("abc"));
       QVERIFY(form.close());
     }
-    QCOMPARE(ReadIni(folder), s);
+    QCOMPARE(ReadSettingsFile(folder), s);
   }
 
   void groupBoxesEnableTheirPanels() {
@@ -288,7 +268,7 @@ class MainWindowTest : public QObject {
     TSettings s = TSettings::Defaults(LocalToday());
     s.ShowSekki = true;
     s.ShowMoon = true;
-    WriteIni(folder, s);
+    WriteSettingsFile(folder, s);
     {
       TForm1 form(folder.Location());
       QCOMPARE(form.CurrentSettings(), s);
@@ -301,7 +281,7 @@ class MainWindowTest : public QObject {
     s.ShowSekki = false;
     s.ShowZassetsu = true;
     s.ShowSenjitsu = true;
-    QCOMPARE(ReadIni(folder), s);
+    QCOMPARE(ReadSettingsFile(folder), s);
   }
 
   // A letter taken twice on one page only moves the focus between its
@@ -340,7 +320,7 @@ class MainWindowTest : public QObject {
     s.MemoBackdropAlpha = 0;
     s.H_Space = kSpaceMax;
     s.V_Space = 200;
-    WriteIni(folder, s);
+    WriteSettingsFile(folder, s);
     {
       TForm1 form(folder.Location());
       QCOMPARE(form.CurrentSettings(), s);
@@ -370,7 +350,7 @@ class MainWindowTest : public QObject {
     s.Backdrop = false;
     s.MemoBackdrop = true;
     s.MemoBackdropAlpha = 64;
-    QCOMPARE(ReadIni(folder), s);
+    QCOMPARE(ReadSettingsFile(folder), s);
   }
 
   void statusLineTellsWhenTextsLeaveThePicture() {
@@ -443,7 +423,7 @@ class MainWindowTest : public QObject {
     QVERIFY(!std::filesystem::exists(folder.Location().IniFile));
     Control<QLineEdit>(form, "yearField")->setText(QStringLiteral("2001"));
     QVERIFY(form.close());
-    QCOMPARE(ReadIni(folder).Year, 2001);
+    QCOMPARE(ReadSettingsFile(folder).Year, 2001);
   }
 
   // The window's drawing, saved, is the batch mode's rendering of the same
@@ -477,7 +457,7 @@ class MainWindowTest : public QObject {
     start.UseToday = true;
     start.Year = 2024;
     start.Month = 1;
-    WriteIni(folder, start);
+    WriteSettingsFile(folder, start);
     {
       TForm1 form(folder.Location());
       Control<QSpinBox>(form, "calendarLeft")->setValue(30);
@@ -505,7 +485,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(savedPicture.size(), QSize(300, 200));
     QVERIFY(savedPicture.convertToFormat(QImage::Format_RGB888) !=
             QImage(picture).convertToFormat(QImage::Format_RGB888));
-    const TSettings written = ReadIni(folder);
+    const TSettings written = ReadSettingsFile(folder);
     QCOMPARE(written.AutoRokuyo, autoRokuyo);
     QCOMPARE(written.NationalHolidays, nationalHolidays);
     QCOMPARE(written.ShowSekki && written.ShowZassetsu && written.ShowMoon && written.ShowSenjitsu, notes);
@@ -730,7 +710,7 @@ class MainWindowTest : public QObject {
     TSettings s = TSettings::Defaults(LocalToday());
     s.Left = 400;
     s.MemoTop = 250;
-    WriteIni(folder, s);
+    WriteSettingsFile(folder, s);
     TForm1 form(folder.Location());
     QCOMPARE(Control<QSpinBox>(form, "calendarLeft")->value(), 400);
     form.LoadPicture(WriteGradientBmp(folder, "p.bmp", 300, 200));

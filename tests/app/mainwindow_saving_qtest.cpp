@@ -21,7 +21,6 @@
 #include "app/windows/MainWindow.h"
 #include "app/windows/PictureDialogs.h"
 #include "app/windows/PreviewWindow.h"
-#include "components/IniGT.h"
 #include "engine/FileIO.h"
 #include "tests/support/WindowTestSupport.h"
 
@@ -121,12 +120,6 @@ Answer Quality(QString* opened, int setting = -1, bool ok = true) {
 std::string FileBytes(const QString& name) {
   auto bytes = ReadFileBytes(name.toStdString());
   return std::string(bytes.begin(), bytes.end());
-}
-
-TSettings ReadIni(const ScratchFolder& folder) {
-  TIniGT ini;
-  ini.SetFileName(folder.Location().IniFile.string());
-  return LoadSettings(ini);
 }
 
 // `picture` converted by the batch mode to the type `out` names.
@@ -309,7 +302,7 @@ class MainWindowSavingTest : public QObject {
       QCOMPARE(opened, QStringLiteral("9"));
       QVERIFY(form.close());
     }
-    QCOMPARE(ReadIni(folder).JpegQuality, 5);
+    QCOMPARE(ReadSettingsFile(folder).JpegQuality, 5);
     TForm1 form(folder.Location());
     form.LoadPicture(picture);
     ModalScript script({Name(folder.File("third.jpg"), TSavePictureDialog::kJpeg), Quality(&opened, 7, false),

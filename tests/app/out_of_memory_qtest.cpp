@@ -13,7 +13,6 @@
 #include "app/Settings.h"
 #include "app/windows/MainWindow.h"
 #include "app/windows/PreviewWindow.h"
-#include "components/IniGT.h"
 #include "pictures/PixelMemory.h"
 #include "tests/support/WindowTestSupport.h"
 
@@ -37,18 +36,6 @@ extern "C" void* mmap(void* address, std::size_t length, int protection, int fla
   }
   return reinterpret_cast<void*>(::syscall(SYS_mmap, address, length, protection, flags, fd, offset));
 }
-
-namespace {
-
-TSettings ReadIni(const ScratchFolder& folder) {
-  TIniGT ini;
-  ini.SetFileName(folder.Location().IniFile.string());
-  return LoadSettings(ini);
-}
-
-void Draw(TForm1& form) { Captioned(form, QStringLiteral("描画"))->click(); }
-
-}  // namespace
 
 class OutOfMemoryTest : public QObject {
   Q_OBJECT
@@ -78,7 +65,7 @@ class OutOfMemoryTest : public QObject {
       AnswerMessageBox(QMessageBox::Discard);  // the drawing is not wanted
       QVERIFY(form.close());
     }
-    QCOMPARE(ReadIni(folder).Left, 77);
+    QCOMPARE(ReadSettingsFile(folder).Left, 77);
   }
 };
 

@@ -12,7 +12,6 @@
 #include "app/Drawing.h"
 #include "app/windows/MainWindow.h"
 #include "app/windows/PreviewWindow.h"
-#include "components/IniGT.h"
 #include "tests/support/WindowTestSupport.h"
 
 using namespace koyomaru;
@@ -21,8 +20,6 @@ using namespace koyomaru::testing;
 namespace {
 
 TPreviewImage& Image(TfrmCanvas& preview) { return *preview.findChild<TPreviewImage*>(); }
-
-QSpinBox* Field(TForm1& form, const char* name) { return form.findChild<QSpinBox*>(QString::fromLatin1(name)); }
 
 void Mouse(QWidget& widget, QEvent::Type type, QPointF at, Qt::MouseButtons held = Qt::LeftButton) {
   const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
@@ -51,11 +48,9 @@ struct DrawnWindow {
   std::unique_ptr<TForm1> form;
 
   DrawnWindow(bool memo, double zoom, int left = 40) {
-    TIniGT ini;
-    ini.SetFileName(folder.Location().IniFile.string());
     TSettings s = SizedSettings();
     s.Left = s.MemoLeft = left;
-    SaveSettings(ini, s);
+    WriteSettingsFile(folder, s);
     form = std::make_unique<TForm1>(folder.Location());
     form->LoadPicture(WriteGradientBmp(folder, "p.bmp", 1200, 900));
     TfrmCanvas& preview = form->Preview();
@@ -137,7 +132,7 @@ class SizeHandleTest : public QObject {
     // While dragging only the overlay changes: nothing is drawn, no field moves.
     QCOMPARE(drawn.count(), 0);
     QCOMPARE(preview.DrawnBox(), box);
-    QCOMPARE(Field(form, "columnGap")->value(), 6);
+    QCOMPARE(Control<QSpinBox>(form, "columnGap")->value(), 6);
     // The overlay shows the texts at their new size: between the old right
     // edge and the new one they came, or went and left the photo bare.
     const QImage during = image.grab().toImage();
@@ -160,18 +155,18 @@ class SizeHandleTest : public QObject {
     const TSettings s = form.CurrentSettings();
     if (memo) {
       QCOMPARE(s.MemoFont.Size, times(20));
-      QCOMPARE(Field(form, "memoShadowX")->value(), times(4));
-      QCOMPARE(Field(form, "memoShadowY")->value(), times(-2));
+      QCOMPARE(Control<QSpinBox>(form, "memoShadowX")->value(), times(4));
+      QCOMPARE(Control<QSpinBox>(form, "memoShadowY")->value(), times(-2));
       QCOMPARE(s.CalendarFont.Size, 20);
-      QCOMPARE(Field(form, "memoLeft")->value(), 40);
+      QCOMPARE(Control<QSpinBox>(form, "memoLeft")->value(), 40);
     } else {
       QCOMPARE(s.CalendarFont.Size, times(20));
-      QCOMPARE(Field(form, "columnGap")->value(), times(6));
-      QCOMPARE(Field(form, "rowGap")->value(), times(4));
-      QCOMPARE(Field(form, "calendarShadowX")->value(), times(4));
-      QCOMPARE(Field(form, "calendarShadowY")->value(), times(-2));
+      QCOMPARE(Control<QSpinBox>(form, "columnGap")->value(), times(6));
+      QCOMPARE(Control<QSpinBox>(form, "rowGap")->value(), times(4));
+      QCOMPARE(Control<QSpinBox>(form, "calendarShadowX")->value(), times(4));
+      QCOMPARE(Control<QSpinBox>(form, "calendarShadowY")->value(), times(-2));
       QCOMPARE(s.MemoFont.Size, 20);
-      QCOMPARE(Field(form, "calendarLeft")->value(), 40);
+      QCOMPARE(Control<QSpinBox>(form, "calendarLeft")->value(), 40);
     }
     // The drawing on show is the new size, near enough for glyphs that do
     // not scale exactly with their point size.
@@ -197,7 +192,7 @@ class SizeHandleTest : public QObject {
     Mouse(image, QEvent::MouseMove, to);
     Mouse(image, QEvent::MouseButtonRelease, to);
     QCOMPARE(form.CurrentSettings().CalendarFont.Size, 10);
-    QCOMPARE(Field(form, "calendarLeft")->value(), 1100);
+    QCOMPARE(Control<QSpinBox>(form, "calendarLeft")->value(), 1100);
   }
 
   void pressesAwayFromTheHandleKeepTheirMeaning_data() {

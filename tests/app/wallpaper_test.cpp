@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -17,6 +14,7 @@
 #include "engine/FileIO.h"
 #include "pictures/Bitmap.h"
 #include "pictures/Jpeg.h"
+#include "tests/support/ShellCommand.h"
 
 namespace koyomaru {
 namespace {
@@ -165,10 +163,7 @@ class WallpaperCommandTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(root_); }
   fs::path Folder() const { return root_ / "data" / "koyomaru" / "wallpaper"; }
 
-  struct Run {
-    int status;
-    std::string output;
-  };
+  using Run = testing::TShellRun;
   // `env` sets the session; SWAYSOCK and any schema folder of the caller's
   // are cleared.
   Run Shell(const std::string& env, const std::string& command) const {
@@ -177,14 +172,7 @@ class WallpaperCommandTest : public ::testing::Test {
         "XDG_CONFIG_HOME=" +
         (root_ / "config").string() + " XDG_DATA_HOME=" + (root_ / "data").string() + " QT_QPA_PLATFORM=offscreen " +
         env + " " + command + " 2>&1";
-    Run r{-1, {}};
-    FILE* pipe = ::popen(line.c_str(), "r");
-    if (!pipe) return r;
-    std::array<char, 512> chunk;
-    while (std::size_t n = std::fread(chunk.data(), 1, chunk.size(), pipe)) r.output.append(chunk.data(), n);
-    const int status = ::pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return testing::RunShell(line);
   }
   Run Wallpaper(const std::string& desktop, const std::string& extra = "--month 2027-03") const {
     return Shell("XDG_CURRENT_DESKTOP=" + desktop, std::string(KOYOMARU_BINARY_DIR) + "/bin/koyomaru --wallpaper " +

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include "app/Batch.h"
 #include "app/WallpaperTimer.h"
 #include "engine/FileIO.h"
+#include "tests/support/ShellCommand.h"
 
 namespace koyomaru {
 namespace {
@@ -28,15 +28,7 @@ BatchRun Batch(const std::vector<std::string>& args) {
 }
 
 // Runs a shell command; its exit status and what it printed.
-std::pair<int, std::string> Shell(const std::string& command) {
-  std::string output;
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return {-1, output};
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-  const int status = ::pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
+testing::TShellRun Shell(const std::string& command) { return testing::RunShell(command + " 2>&1"); }
 
 std::string ShellWord(const fs::path& path) {
   std::string quoted = "'";

@@ -15,7 +15,6 @@
 #include "app/windows/MainWindow.h"
 #include "app/windows/PictureDialogs.h"
 #include "app/windows/PreviewWindow.h"
-#include "components/IniGT.h"
 #include "pictures/QtImage.h"
 #include "tests/support/WindowTestSupport.h"
 
@@ -113,7 +112,6 @@ class WaylandTest : public QObject {
   Q_OBJECT
 
  private:
-  static void Draw(TForm1& form) { Captioned(form, QStringLiteral("描画"))->click(); }
   static void Paste(TForm1& form) { Command(form, QStringLiteral("イメージの貼り付け(&P)"))->trigger(); }
   static void Copy(TForm1& form) { Command(form, QStringLiteral("イメージのコピー(&C)"))->trigger(); }
 
@@ -158,18 +156,16 @@ class WaylandTest : public QObject {
   // the next X11 session, instead of the made-up one Qt reports.
   void storedPlaceOutlivesTheSession() {
     ScratchFolder folder;
-    TIniGT ini;
-    ini.SetFileName(folder.Location().IniFile.string());
     TSettings settings = TSettings::Defaults(LocalToday());
     settings.FormLeft = 1350;
     settings.FormTop = 40;
-    SaveSettings(ini, settings);
+    WriteSettingsFile(folder, settings);
     {
       TForm1 form(folder.Location());
       Show(form);
       form.CloseAtLogout();
     }
-    const TSettings saved = LoadSettings(ini);
+    const TSettings saved = ReadSettingsFile(folder);
     QCOMPARE(QPoint(saved.FormLeft, saved.FormTop), QPoint(1350, 40));
   }
 

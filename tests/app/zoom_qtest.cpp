@@ -20,7 +20,6 @@
 #include "app/Drawing.h"
 #include "app/windows/MainWindow.h"
 #include "app/windows/PreviewWindow.h"
-#include "components/IniGT.h"
 #include "pictures/BitmapCanvas.h"
 #include "tests/support/WindowTestSupport.h"
 
@@ -30,8 +29,6 @@ using namespace koyomaru::testing;
 namespace {
 
 TPreviewImage& Image(TfrmCanvas& preview) { return *preview.findChild<TPreviewImage*>(); }
-
-QSpinBox* Field(TForm1& form, const char* name) { return form.findChild<QSpinBox*>(QString::fromLatin1(name)); }
 
 // Mouse events sent straight to the picture, at points of the widget that
 // may fall between logical pixels at a device pixel ratio of 2.
@@ -339,8 +336,8 @@ class ZoomTest : public QObject {
       pages->setCurrentIndex(pages->count() - 1);
       form.findChild<QComboBox*>(QStringLiteral("memoText"))->setEditText(QStringLiteral("Memo"));
     }
-    Field(form, left)->setValue(100);
-    Field(form, top)->setValue(90);
+    Control<QSpinBox>(form, left)->setValue(100);
+    Control<QSpinBox>(form, top)->setValue(90);
     Command(form, QStringLiteral("描画"))->trigger();
     const TDrawnBox box = preview.DrawnBox();
     QVERIFY(!box.Empty());
@@ -353,11 +350,11 @@ class ZoomTest : public QObject {
     // While dragging nothing is drawn anew: the fields wait for the release.
     Mouse(image, QEvent::MouseButtonPress, inside);
     Mouse(image, QEvent::MouseMove, to);
-    QCOMPARE(Field(form, left)->value(), 100);
+    QCOMPARE(Control<QSpinBox>(form, left)->value(), 100);
     QCOMPARE(preview.DrawnBox(), box);
     Mouse(image, QEvent::MouseButtonRelease, to);
-    QCOMPARE(Field(form, left)->value(), 100 + offset.x());
-    QCOMPARE(Field(form, top)->value(), 90 + offset.y());
+    QCOMPARE(Control<QSpinBox>(form, left)->value(), 100 + offset.x());
+    QCOMPARE(Control<QSpinBox>(form, top)->value(), 90 + offset.y());
     const TDrawnBox after = preview.DrawnBox();
     QCOMPARE(after.Left, box.Left + offset.x());
     QCOMPARE(after.Top, box.Top + offset.y());
@@ -365,17 +362,17 @@ class ZoomTest : public QObject {
     // Dragged past the picture's edge: the fields keep to their range.
     const QPointF corner = image.FromPicture(QPointF(after.Left + 1, after.Top + 1));
     Drag(image, corner, corner + image.FromPicture(QPointF(2000, 2000)));
-    QCOMPARE(Field(form, left)->value(), 640);
-    QCOMPARE(Field(form, top)->value(), 480);
+    QCOMPARE(Control<QSpinBox>(form, left)->value(), 640);
+    QCOMPARE(Control<QSpinBox>(form, top)->value(), 480);
 
     // A press beside the drawing moves nothing.
-    Field(form, left)->setValue(100);
-    Field(form, top)->setValue(90);
+    Control<QSpinBox>(form, left)->setValue(100);
+    Control<QSpinBox>(form, top)->setValue(90);
     Command(form, QStringLiteral("描画"))->trigger();
     const TDrawnBox last = preview.DrawnBox();
     const QPointF outside = image.FromPicture(QPointF(last.Right + 5, last.Bottom + 5));
     Drag(image, outside, outside + QPointF(30, 30));
-    QCOMPARE(Field(form, left)->value(), 100);
+    QCOMPARE(Control<QSpinBox>(form, left)->value(), 100);
     QCOMPARE(preview.DrawnBox(), last);
   }
 
@@ -395,8 +392,8 @@ class ZoomTest : public QObject {
     Mouse(image, QEvent::MouseButtonRelease, at);
     Mouse(image, QEvent::MouseButtonDblClick, at);
     Mouse(image, QEvent::MouseButtonRelease, at);
-    QCOMPARE(Field(form, "calendarLeft")->value(), pixel.x());
-    QCOMPARE(Field(form, "calendarTop")->value(), pixel.y());
+    QCOMPARE(Control<QSpinBox>(form, "calendarLeft")->value(), pixel.x());
+    QCOMPARE(Control<QSpinBox>(form, "calendarTop")->value(), pixel.y());
   }
 
   void drawnBoxHoldsEverythingDrawn_data() {
@@ -450,9 +447,7 @@ class ZoomTest : public QObject {
     TSettings s = TSettings::Defaults(LocalToday());
     s.FormLeft = 5000;
     s.FormTop = 4000;
-    TIniGT ini;
-    ini.SetFileName(folder.Location().IniFile.string());
-    SaveSettings(ini, s);
+    WriteSettingsFile(folder, s);
     TForm1 form(folder.Location());
     form.show();
     const QRect area = form.screen()->availableGeometry();
@@ -467,9 +462,7 @@ class ZoomTest : public QObject {
     // Where it is, in the terms it was read.
     const QPoint at = form.geometry().topLeft();
     QVERIFY(form.close());
-    TIniGT written;
-    written.SetFileName(folder.Location().IniFile.string());
-    const TSettings saved = LoadSettings(written);
+    const TSettings saved = ReadSettingsFile(folder);
     QCOMPARE(QPoint(saved.FormLeft, saved.FormTop), at);
   }
 };

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
-#include <optional>
 #include <string>
 
 #include "engine/Messages.h"
+#include "tests/support/LocaleEnvironment.h"
 
 namespace koyomaru {
 namespace {
@@ -48,31 +47,6 @@ TEST(LocaleLanguageTest, FirstNonEmptyOfLcAllLcMessagesLangDecides) {
   for (const auto& c : cases) EXPECT_EQ(LanguageOf(c.env), c.expected) << c.name;
 }
 
-// Sets the locale's variables for one test and puts back what was there.
-class LocaleEnvironment {
- public:
-  explicit LocaleEnvironment(const char* lang) {
-    for (const char* name : kNames) {
-      const char* value = std::getenv(name);
-      saved_[name] = value ? std::optional<std::string>(value) : std::nullopt;
-      ::unsetenv(name);
-    }
-    ::setenv("LANG", lang, 1);
-  }
-  ~LocaleEnvironment() {
-    for (const auto& [name, value] : saved_) {
-      if (value)
-        ::setenv(name.c_str(), value->c_str(), 1);
-      else
-        ::unsetenv(name.c_str());
-    }
-  }
-
- private:
-  static constexpr const char* kNames[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
-  std::map<std::string, std::optional<std::string>> saved_;
-};
-
 TEST(ChooseLanguageTest, SettingWinsOverTheLocaleAndAnythingElseFollowsIt) {
   constexpr auto ja = TLanguage::Japanese, en = TLanguage::English;
   const struct {
@@ -85,7 +59,7 @@ TEST(ChooseLanguageTest, SettingWinsOverTheLocaleAndAnythingElseFollowsIt) {
                                                                                         // others are unknown
   };
   for (const auto& c : cases) {
-    LocaleEnvironment env(c.lang);
+    testing::LocaleEnvironment env(c.lang);
     EXPECT_EQ(ChooseLanguage(c.setting), c.expected) << "setting '" << c.setting << "' under " << c.lang;
   }
 }

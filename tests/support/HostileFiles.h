@@ -134,36 +134,34 @@ inline Bytes RepeatLastScan(const Bytes& jpeg, int times) {
   return out;
 }
 
+// Rows of pseudo-random samples, the same for the same `seed`.
+inline std::function<void(int y, std::vector<JSAMPLE>& row)> NoiseRows(std::uint32_t seed) {
+  return [state = seed](int, std::vector<JSAMPLE>& row) mutable {
+    for (JSAMPLE& v : row) {
+      state = state * 1103515245u + 12345u;
+      v = static_cast<JSAMPLE>(state >> 24);
+    }
+  };
+}
+
 // Noise, so that a pixel taken from a neighbour shows; at quality 100 the
 // decoded values still differ from pixel to pixel.
 inline Bytes NoiseJpeg(int width, int height, J_COLOR_SPACE space, int components) {
-  std::uint32_t state = 12345;
   return LibjpegEncode(
       width, height, space, components, [](jpeg_compress_struct& cinfo) { jpeg_set_quality(&cinfo, 100, TRUE); },
-      [&state](int, std::vector<JSAMPLE>& row) {
-        for (JSAMPLE& v : row) {
-          state = state * 1103515245u + 12345u;
-          v = static_cast<JSAMPLE>(state >> 24);
-        }
-      });
+      NoiseRows(12345));
 }
 
 // Noise coded arithmetically, in one scan or progressively; noise so that
 // the data run to their very end.
 inline Bytes ArithmeticJpeg(int width, int height, bool progressive) {
-  std::uint32_t state = 54321;
   return LibjpegEncode(
       width, height, JCS_RGB, 3,
       [progressive](jpeg_compress_struct& cinfo) {
         cinfo.arith_code = TRUE;
         if (progressive) jpeg_simple_progression(&cinfo);
       },
-      [&state](int, std::vector<JSAMPLE>& row) {
-        for (JSAMPLE& v : row) {
-          state = state * 1103515245u + 12345u;
-          v = static_cast<JSAMPLE>(state >> 24);
-        }
-      });
+      NoiseRows(54321));
 }
 
 // Where the first scan's coded data begins.

@@ -35,7 +35,6 @@
 #include "app/windows/PictureDialogs.h"
 #include "app/windows/PreviewWindow.h"
 #include "components/DragEdit.h"
-#include "components/IniGT.h"
 #include "engine/Messages.h"
 #include "tests/support/WindowTestSupport.h"
 
@@ -192,12 +191,8 @@ inline void AnswerSaveDialogWith(const QString& file, int type) {
 // folder's path written "<folder>".
 inline QStringList WalkInterface(const ScratchFolder& folder) {
   using namespace std::chrono;
-  {
-    // A fixed month: the month view's captions name it.
-    TIniGT ini;
-    ini.SetFileName(folder.Location().IniFile.string());
-    SaveSettings(ini, TSettings::Defaults(2026y / January / 1));
-  }
+  // A fixed month: the month view's captions name it.
+  WriteSettingsFile(folder, TSettings::Defaults(2026y / January / 1));
   TInterfaceTexts texts;
   auto walkModal = [&texts](const char* root, const std::function<void()>& open) {
     if (!WalkModal(texts, QString::fromLatin1(root), open))

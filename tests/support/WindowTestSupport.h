@@ -9,6 +9,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QMessageBox>
+#include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <csignal>
@@ -16,7 +18,9 @@
 #include <functional>
 #include <string>
 
+#include "app/Settings.h"
 #include "app/SettingsLocation.h"
+#include "components/IniGT.h"
 #include "pictures/Bitmap.h"
 
 namespace koyomaru::testing {
@@ -42,6 +46,20 @@ class ScratchFolder {
  private:
   std::filesystem::path path_;
 };
+
+// The settings as a window on `folder` reads them at start and writes
+// them at closing.
+inline TSettings ReadSettingsFile(const ScratchFolder& folder) {
+  TIniGT ini;
+  ini.SetFileName(folder.Location().IniFile.string());
+  return LoadSettings(ini);
+}
+
+inline void WriteSettingsFile(const ScratchFolder& folder, const TSettings& settings) {
+  TIniGT ini;
+  ini.SetFileName(folder.Location().IniFile.string());
+  SaveSettings(ini, settings);
+}
 
 // A 24-bit gradient, different in every pixel row and column.
 inline TBitmap GradientBitmap(int width, int height) {
@@ -110,6 +128,17 @@ inline QAction* Command(QWidget& window, const QString& caption) {
   for (QAction* action : window.findChildren<QAction*>())
     if (action->text() == caption) return action;
   qFatal("no command %s", qPrintable(caption));
+}
+
+// The main window's Draw button, pressed as the user does.
+inline void Draw(QWidget& form) { Captioned(form, QStringLiteral("描画"))->click(); }
+
+// Brings the settings page with the tab `caption` to the front.
+inline void ShowPage(QWidget& form, const QString& caption) {
+  auto* pages = Control<QTabWidget>(form, "pages");
+  for (int i = 0; i < pages->count(); ++i)
+    if (pages->tabText(i) == caption) pages->setCurrentIndex(i);
+  QCOMPARE(pages->tabText(pages->currentIndex()), caption);
 }
 
 // Lets writes of more than `limit` bytes fail with EFBIG while it lives.
